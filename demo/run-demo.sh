@@ -15,6 +15,9 @@ mkdir -p "$DATA"
 iconv -f UTF-8 -t CP932 > "$DATA/options.ini" <<'INI'
 [基本設定]
 人数カウントのみ=NO
+書名ファイル=\書名.csv
+書名取得プラグイン=\plugin\wardale-demo-titles
+外部タグ表示=YES
 開始時間帯=8
 終了時間帯=21
 WindowLeft=40
@@ -60,6 +63,19 @@ EEPROM復元=有効
 ランプ常時点灯モード無効時間=17:00
 INI
 sed -i 's/$/\r/' "$DATA/options.ini"
+# The library's title file (exported from its catalogue, CP932) and a title plug-in that knows a few more.
+iconv -f UTF-8 -t CP932 "$HERE/titles.csv" > "$DATA/書名.csv"
+mkdir -p "$DATA/plugin"
+cp "$HERE/plugin/wardale-demo-titles" "$DATA/plugin/"
+chmod +x "$DATA/plugin/wardale-demo-titles"
+
+# Tag data of this library (industry 26, library type 2, institution 123456) with a single-part item code.
+library_tag() { printf '1A21E240%08X00000000' "$1"; }
+# One control line to the simulated gates.
+sim() {
+    [ -x "$SIM" ] || return 0
+    exec 3<>/dev/tcp/127.0.0.1/19090 && echo "$1" >&3 && exec 3>&-
+}
 
 pids=()
 cleanup() {
@@ -86,13 +102,32 @@ pids+=($!)
 sleep 1
 DISPLAY=:77 "$PROGRAM" --data-dir "$DATA" > "$HERE/program.log" 2>&1 &
 pids+=($!)
+# Items carried through the first gate: titles from the title file, one unknown item and one tag of
+# another library; the gate's page comes to the front with each alarm.
+sleep 4
+sim "tag 0 D 01C3B2A1500104E0 $(library_tag 1001) id=01"
+sleep 0.4
+sim "tag 0 D 02C3B2A1500104E0 $(library_tag 1002) id=01"
+sleep 0.4
+sim "tag 0 D 03C3B2A1500104E0 $(library_tag 777)"
+sleep 0.4
+sim "tag 0 D 04DDEEFF500104E0 1A2003E70000002A00000000"
+sleep 1.5
+[ -x "$SIM" ] && DISPLAY=:77 import -window root "$HERE/screenshot-tags.png"
 # Halfway through, the second simulated gate drops its connection; the program reconnects it.
-sleep $((SECONDS_UNDER_XVFB / 2))
+sleep $(( SECONDS_UNDER_XVFB > 12 ? SECONDS_UNDER_XVFB / 2 - 6 : 0 ))
 if [ -x "$SIM" ]; then
-    exec 3<>/dev/tcp/127.0.0.1/19090 && echo "fault 1 drop" >&3 && exec 3>&-
+    sim "fault 1 drop"
     sleep 0.2
     DISPLAY=:77 import -window root "$HERE/screenshot-dropped.png"
 fi
-sleep $((SECONDS_UNDER_XVFB - SECONDS_UNDER_XVFB / 2))
+# Items at the third gate whose titles only the plug-in knows.
+sleep 1
+sim "tag 2 D 01EEFFC0500104E0 $(library_tag 1)"
+sleep 0.4
+sim "tag 2 D 02EEFFC0500104E0 $(library_tag 2)"
+sleep 0.4
+sim "tag 2 D 03EEFFC0500104E0 $(library_tag 3)"
+sleep $(( SECONDS_UNDER_XVFB > 12 ? SECONDS_UNDER_XVFB - SECONDS_UNDER_XVFB / 2 - 2 : 4 ))
 DISPLAY=:77 import -window root "$HERE/screenshot.png"
-echo "screenshot saved to $HERE/screenshot.png"
+echo "screenshots saved to $HERE/screenshot-tags.png and $HERE/screenshot.png"

@@ -6,8 +6,14 @@
 
 void holdProgressWindow(const Clock& clock, std::uint32_t startTick, ProgressSink& progress, CountReportHost& host)
 {
-    host.setMainWindowEnabled(false);
+    holdProgressWindow(clock, startTick, progress, [&host](bool enabled) { host.setMainWindowEnabled(enabled); });
+}
+
+void holdProgressWindow(const Clock& clock, std::uint32_t startTick, ProgressSink& progress,
+                        const std::function<void(bool enabled)>& setMainWindowEnabled)
+{
+    setMainWindowEnabled(false);
     while (ticksSince(startTick, clock.tickMs()) < kMinimumProgressMs)
         progress.keepAlive();
-    host.setMainWindowEnabled(true);
+    setMainWindowEnabled(true);
 }

@@ -433,6 +433,10 @@ void CountView::Timer1Timer()
     GatePage& page = *current();
     page.bandGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(page.bandGrid->font()).height() + 2);
     UpdateCountView(page.bandGrid, gate, 0);
+    if (m_tagColumnResets > 0) {
+        --m_tagColumnResets;
+        m_window.clearTagColumnFractions();
+    }
     GraphView();
     m_window.refreshTagGrid(gate);
     placeCounter(page, gate);
@@ -517,6 +521,11 @@ void CountView::setDigitStripVisible(bool visible)
 {
     if (GatePage* page = current())
         page->inCounterPanel->setVisible(visible);
+}
+
+void CountView::clearTagColumnFractions()
+{
+    m_window.clearTagColumnFractions();
 }
 
 void CountView::paintBoxesInWindowColour()

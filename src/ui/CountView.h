@@ -25,6 +25,8 @@ class CountView final : public CountViewHost
 public:
     static constexpr int kGates = 15;
     static constexpr int kForcedPasses = 5;
+    // The first full refreshes after start size the tag columns afresh while the window settles.
+    static constexpr int kTagColumnResets = 3;
     // Any last event index but 0 asks UpdateCountView for values only.
     static constexpr int kPartialRefresh = -1;
 
@@ -54,6 +56,7 @@ public:
     void setActivePage(int pageIndex);
     void setDigitStripVisible(bool visible);
     void paintBoxesInWindowColour();
+    void clearTagColumnFractions();
     // Every resize allows five more forced font passes.
     void allowForcedPasses();
     // Arming a pass: forced font passes allowed again, and every page waits for its layout.
@@ -92,6 +95,7 @@ private:
     bool m_settingPage = false;
     int m_aspectClass = 7;
     int m_forcedPasses = kForcedPasses;
+    int m_tagColumnResets = kTagColumnResets;
     double m_widthFactor = 2.0;
     double m_rowAllowance = 2.7;
     std::array<bool, kGates> m_laidOut{};

@@ -15,4 +15,6 @@ public:
     // The detected-tag grid of a gate page: its font for the window's aspect class, and its refresh.
     virtual void pickTagFont(int gate, int aspectClass) = 0;
     virtual void refreshTagGrid(int gate) = 0;
+    // The tag grids' remembered column widths are dropped so the next refresh sizes them afresh.
+    virtual void clearTagColumnFractions() {}
 };

@@ -60,6 +60,7 @@ void LayoutPass::layOut(int slot)
     m_view.setDigitStripVisible(false);
     m_view.GateTabCaptionSet(slot);
     m_view.paintBoxesInWindowColour();
+    m_view.clearTagColumnFractions();
     m_view.GraphView();
     m_timer1.start();
     m_timer2.start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 struct TagReport;
 
 // Operations of subsystems that join the main window later: the life cycle calls them at their
@@ -26,4 +28,12 @@ public:
     // The detected-tag grid of a gate page: its font for the window's aspect class, and its refresh.
     virtual void pickTagFont(int, int) {}
     virtual void refreshTagGrid(int) {}
+    // The layout passes size the tag columns afresh.
+    virtual void clearTagColumnFractions() {}
+    // "検知タグクリア(Del)" and the Delete key: the detected tags of a gate leave the list and its grid.
+    virtual void ClearGateTags(int) {}
+    // "書名データベース(&B)" › "エクスポート(CSV)出力(&B)".
+    virtual void CSVB2Click() {}
+    // Files dropped on the window; only a title file is taken.
+    virtual void WMDropFiles(const QStringList&) {}
 };

@@ -16,11 +16,13 @@
 #include "ui/CountLayoutRules.h"
 #include "ui/CountView.h"
 #include "ui/CountViewParts.h"
+#include "ui/DebugTagLogView.h"
 #include "ui/DialogPrompts.h"
 #include "ui/GatePages.h"
 #include "ui/LayoutPass.h"
 #include "ui/MainFormSubsystems.h"
 #include "ui/TProg.h"
+#include "ui/TagSubsystems.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -58,7 +60,7 @@ TMainForm::TMainForm(const StartupOptions& options, QWidget* parent)
     m_linkShared.sink = this;
     m_linkShared.host = this;
     if (!m_subsystems) {
-        m_ownedSubsystems = std::make_unique<MainFormSubsystems>();
+        m_ownedSubsystems = std::make_unique<TagSubsystems>(*this);
         m_subsystems = m_ownedSubsystems.get();
     }
     if (!m_prompts) {
@@ -72,6 +74,7 @@ TMainForm::TMainForm(const StartupOptions& options, QWidget* parent)
     m_progress = std::make_unique<TProg>();
     createCountCommands();
     createGateControl();
+    createTagCommands();
 }
 
 TMainForm::~TMainForm() = default;
@@ -119,10 +122,7 @@ void TMainForm::buildLogPages()
 {
     TabSheetLog2 = new QWidget;
     TabSheetLog2->setObjectName(QStringLiteral("TabSheetLog2"));
-    auto* tagLogLayout = new QVBoxLayout(TabSheetLog2);
-    auto* tagLogGrid = new QTableWidget(20, 4, TabSheetLog2);
-    tagLogGrid->setObjectName(QStringLiteral("TagLogGrid"));
-    tagLogLayout->addWidget(tagLogGrid);
+    m_debugTagLog = new DebugTagLogView(TabSheetLog2);
     PageControl1->addTab(TabSheetLog2, QStringLiteral("検知タグログ"));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetLog2), false);
 
@@ -232,6 +232,7 @@ void TMainForm::FormCreate()
     context.documentsFolder = m_documentsFolder;
     context.clock = &m_clock;
     ReadIniFile(m_settings, context, *this);
+    m_subsystems->clearTagColumnFractions();
     m_counts.setBands(m_settings.startBand, m_settings.endBand);
     m_counts.setCountExits(m_settings.countExits);
 
@@ -303,6 +304,11 @@ void TMainForm::pickTagFont(int gate, int aspectClass)
 void TMainForm::refreshTagGrid(int gate)
 {
     m_subsystems->refreshTagGrid(gate);
+}
+
+void TMainForm::clearTagColumnFractions()
+{
+    m_subsystems->clearTagColumnFractions();
 }
 
 void TMainForm::createCountCommands()

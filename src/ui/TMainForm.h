@@ -26,6 +26,7 @@
 
 class CountCsvCommands;
 class CountView;
+class DebugTagLogView;
 class DailySchedules;
 class LayoutPass;
 class GateControl;
@@ -65,6 +66,7 @@ public:
     Q_DISABLE_COPY_MOVE(TMainForm)
 
     TProg& progress() { return *m_progress; }
+    MainFormSubsystems& subsystems() { return *m_subsystems; }
     CountCsvCommands& csvCommands() { return *m_csvCommands; }
     ReportDateRange& reportRange() { return m_reportRange; }
 
@@ -74,6 +76,7 @@ public:
 
     const QString& dataFolder() const { return m_dataFolder; }
     const SettingsRecord& settings() const { return m_settings; }
+    const Clock& clock() const { return m_clock; }
     CountModel& counts() { return m_counts; }
     CountFiles& countFiles() { return *m_countFiles; }
     GatePages& pages() { return *m_pages; }
@@ -82,6 +85,8 @@ public:
     TickTable& ticks() { return m_ticks; }
     QTimer& closeTimer() { return CloseTimer; }
     QTimer& connectCheckTimer() { return ConnectCheckTimer; }
+    // Timer1 or Timer2 runs: the page layout is still being fitted.
+    bool layoutRunning() const { return Timer1.isActive() || Timer2.isActive(); }
     bool connectionsDeferred() const { return m_connectionsDeferred; }
     bool isClosing() const { return m_closing; }
     bool isMinimised() const { return m_minimised; }
@@ -142,6 +147,7 @@ public:
     bool windowMinimised() const override { return m_minimised; }
     void pickTagFont(int gate, int aspectClass) override;
     void refreshTagGrid(int gate) override;
+    void clearTagColumnFractions() override;
     TGateErrorForm* connectionErrorWindow() const { return m_errorForm; }
     // Ctrl+Shift+Q: the LAN settings of the shown gate, then its restart.
     bool TCPIPOpen(int slot);
@@ -168,6 +174,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void CloseTimerTimer();
@@ -193,6 +201,9 @@ private:
     void FormShow();
     void createLinks();
     void createGateControl();
+    void createTagCommands();
+    // "検知タグクリア(Del)" and the Delete key: the shown gate's detected tags.
+    void Gate1TagClearButtonClick();
     QStringList activeGateAddresses() const;
     bool FormCloseQuery();
     void FormClose();
@@ -272,4 +283,5 @@ private:
     Qt::WindowStates m_lastState = Qt::WindowNoState;
     std::unique_ptr<CountView> m_countView;
     std::unique_ptr<LayoutPass> m_layoutPass;
+    DebugTagLogView* m_debugTagLog = nullptr;
 };

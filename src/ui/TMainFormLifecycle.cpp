@@ -11,6 +11,7 @@
 #include "reports/ExitCsv.h"
 #include "ui/CountCsvCommands.h"
 #include "ui/CountView.h"
+#include "ui/DebugTagLogView.h"
 #include "ui/GatePages.h"
 #include "ui/LayoutPass.h"
 #include "ui/MainFormPrompts.h"
@@ -130,6 +131,7 @@ void TMainForm::createLinks()
         auto* relayLink = new TTComXDlg(m_linkShared, kSlots + slot, this);
         m_links[slot] = gateLink;
         m_links[kSlots + slot] = relayLink;
+        m_debugTagLog->attach(gateLink->debugTags());
         connect(&gateLink->eepromWatch(), &EepromWatch::statusText, this, [this](const QString& text) {
             m_statusText->setText(text);
             StatusBar1->show();

@@ -86,9 +86,17 @@ bool parseCounts(const QStringList& args, ControlCommand& c, QString* error)
     return true;
 }
 
-bool parseTag(const QStringList& args, ControlCommand& c, QString* error)
+bool parseTag(QStringList args, ControlCommand& c, QString* error)
 {
-    *error = QStringLiteral("needs KIND (D d i L l) HEXUID[,HEXUID...] [HEXDATA]");
+    if (!args.isEmpty() && args.last().startsWith(QLatin1String("id="))) {
+        const auto id = HexBytes::parse(QStringView(args.takeLast()).mid(3));
+        if (!id || id->size() != 1) {
+            *error = QStringLiteral("id= needs one hex byte HH");
+            return false;
+        }
+        c.frameId = static_cast<std::uint8_t>(id->at(0));
+    }
+    *error = QStringLiteral("needs KIND (D d i L l) HEXUID[,HEXUID...] [HEXDATA] [id=HH]");
     if (args.size() < 2 || args[0].size() != 1 || !QStringLiteral("DdiLl").contains(args[0]))
         return false;
     c.tagKind = args[0].at(0).toLatin1();

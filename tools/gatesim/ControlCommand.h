@@ -44,7 +44,8 @@ struct ControlCommand
     std::int32_t out = 0;
     char tagKind = 'D';
     QList<QByteArray> uids;
-    QByteArray bytes; // tag data, raw bytes, EEPROM words
+    QByteArray bytes;                    // tag data, raw bytes, EEPROM words
+    std::optional<std::uint8_t> frameId; // the tag frame's ID byte; none: the gate's own
     Fault fault = Fault::Drop;
     int amount = 0;
     int address = 0;

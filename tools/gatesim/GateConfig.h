@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 
 // Everything a simulated gate is set up with before the first byte arrives.
@@ -36,6 +37,7 @@ struct GateConfig
     char tagPushKind = 'D';
     QByteArray tagPushUid;
     QByteArray tagPushData;
+    std::optional<std::uint8_t> tagPushId; // none: readerId
 
     bool nackBadSum = false;
     // ACK DATA (sub-code first) that replaces the built-in answer to (command letter, sub-code);

@@ -85,7 +85,8 @@ QByteArray GateResponder::countFrame() const
     return frame('G', data);
 }
 
-QByteArray GateResponder::tagFrame(char kind, const QList<QByteArray>& uids, const QByteArray& data) const
+QByteArray GateResponder::tagFrame(char kind, const QList<QByteArray>& uids, const QByteArray& data,
+                                   std::optional<std::uint8_t> id) const
 {
     QByteArray body;
     if (kind == 'i')
@@ -93,7 +94,7 @@ QByteArray GateResponder::tagFrame(char kind, const QList<QByteArray>& uids, con
     for (const QByteArray& uid : uids)
         body.append(uid);
     body.append(data);
-    return frame(kind, body);
+    return GateFrame::BuildFrame(kind, body, id.value_or(m_config.readerId));
 }
 
 void GateResponder::addCounts(int aisle, std::int32_t in, std::int32_t out)

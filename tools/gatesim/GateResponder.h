@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The inside of one simulated gate: its reader, EEPROMs and counters, and the answer to each request.
 // Pure: frames in, frames out, no sockets and no time.
@@ -27,7 +28,9 @@ public:
 
     QByteArray countFrame() const;
     // 'D', 'd', 'L', 'l': UID then data; 'i': entry count, two zero bytes, then every UID, then data.
-    QByteArray tagFrame(char kind, const QList<QByteArray>& uids, const QByteArray& data) const;
+    // The ID byte is the gate's own unless id names another.
+    QByteArray tagFrame(char kind, const QList<QByteArray>& uids, const QByteArray& data,
+                        std::optional<std::uint8_t> id = std::nullopt) const;
     QByteArray frame(char command, const QByteArray& data) const;
 
     void addCounts(int aisle, std::int32_t in, std::int32_t out);

@@ -159,6 +159,14 @@ const Key kKeys[] = {
          c.tagPushData = *bytes;
          return true;
      }},
+    {"tag-push-id",
+     [](GateConfig& c, const QString& v, QString* e) {
+         std::uint8_t id = 0;
+         if (!setByte(id, v, e))
+             return false;
+         c.tagPushId = id;
+         return true;
+     }},
     {"bad-sum-reply",
      [](GateConfig& c, const QString& v, QString* e) {
          if (v != QLatin1String("none") && v != QLatin1String("nack"))

@@ -102,8 +102,11 @@ void SimGate::handle(const SimFrameAssembler::Piece& piece)
         m_log.frame(unit(), "RX", piece.bytes);
         const int lamp = m_responder.lampMode();
         const bool transmitter = m_responder.transmitterOn();
+        const int alarms = m_responder.alarms();
         queueReply(m_responder.answer(piece.bytes));
-        // The lamp mode and the RF field are what a person at the gate would see change.
+        // The lamp mode, the alarm and the RF field are what a person at the gate would see change.
+        if (m_responder.alarms() != alarms)
+            m_log.event(unit(), QStringLiteral("alarm %1").arg(HexBytes::format(m_responder.display())));
         if (m_responder.lampMode() != lamp)
             m_log.event(unit(), QStringLiteral("lamp %1").arg(m_responder.lampMode()));
         if (m_responder.transmitterOn() != transmitter)
@@ -177,11 +180,11 @@ bool SimGate::pushCount()
     return true;
 }
 
-bool SimGate::pushTag(char kind, const QList<QByteArray>& uids, const QByteArray& data)
+bool SimGate::pushTag(char kind, const QList<QByteArray>& uids, const QByteArray& data, std::optional<std::uint8_t> id)
 {
     if (!isConnected())
         return false;
-    transmit(m_faults.shapePush(m_responder.tagFrame(kind, uids, data)));
+    transmit(m_faults.shapePush(m_responder.tagFrame(kind, uids, data, id)));
     return true;
 }
 
@@ -289,5 +292,5 @@ void SimGate::onCountPush()
 void SimGate::onTagPush()
 {
     const GateConfig& config = m_responder.config();
-    pushTag(config.tagPushKind, {config.tagPushUid}, config.tagPushData);
+    pushTag(config.tagPushKind, {config.tagPushUid}, config.tagPushData, config.tagPushId);
 }

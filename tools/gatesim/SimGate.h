@@ -39,7 +39,7 @@ public:
 
     // Each of these needs a connected program and returns false without one.
     bool pushCount();
-    bool pushTag(char kind, const QList<QByteArray>& uids, const QByteArray& data);
+    bool pushTag(char kind, const QList<QByteArray>& uids, const QByteArray& data, std::optional<std::uint8_t> id);
     bool sendRaw(const QByteArray& bytes);
     bool sendGarbage(int n);
     bool drop();

@@ -132,7 +132,7 @@ QString SimServer::runOnGate(const ControlCommand& command, SimGate& gate)
     case Verb::PushCount:
         return gate.pushCount() ? ok(QStringLiteral("pushed")) : notConnected;
     case Verb::Tag:
-        return gate.pushTag(command.tagKind, command.uids, command.bytes)
+        return gate.pushTag(command.tagKind, command.uids, command.bytes, command.frameId)
                    ? ok(QStringLiteral("tag %1").arg(QLatin1Char(command.tagKind)))
                    : notConnected;
     case Verb::Raw:

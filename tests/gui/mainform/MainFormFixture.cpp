@@ -29,7 +29,7 @@ std::unique_ptr<TMainForm> MainFormFixture::create()
     options.documentsFolder = folder.file(QStringLiteral("docs"));
     options.clock = &clock;
     options.networkReady = [this](const QStringList&) { return network; };
-    options.subsystems = &subsystems;
+    options.subsystems = realSubsystems ? nullptr : &subsystems;
     options.prompts = &prompts;
     return std::make_unique<TMainForm>(options);
 }

@@ -68,6 +68,8 @@ public:
     bool network = true;
     QStringList arguments;
     bool reportMode = false;
+    // The window's own detected-tag and title subsystems instead of the recording stand-in.
+    bool realSubsystems = false;
 };
 
 // Gates on loopback only: slot 0, 1 (not communicating) and 3 named.

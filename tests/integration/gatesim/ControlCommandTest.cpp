@@ -33,6 +33,14 @@ TEST(ControlCommand, ReadsEveryCommand)
     ASSERT_EQ(tag.uids.size(), 2);
     EXPECT_EQ(HexBytes::format(tag.uids[1]), QStringLiteral("11 12 13 14 15 16 17 18"));
     EXPECT_EQ(HexBytes::format(tag.bytes), QStringLiteral("AA BB"));
+    EXPECT_FALSE(tag.frameId.has_value());
+
+    const ControlCommand withId = parsed("tag 0 L 0102030405060708 AA BB id=7f");
+    EXPECT_EQ(withId.frameId, std::optional<std::uint8_t>(0x7F));
+    EXPECT_EQ(HexBytes::format(withId.bytes), QStringLiteral("AA BB"));
+    const ControlCommand idOnly = parsed("tag 0 D 0102030405060708 id=00");
+    EXPECT_EQ(idOnly.frameId, std::optional<std::uint8_t>(0x00));
+    EXPECT_TRUE(idOnly.bytes.isEmpty());
 
     EXPECT_EQ(parsed("raw 1 02 00 30 00 03 35 0D").bytes.size(), 7);
     EXPECT_EQ(parsed("eeprom 0 4 01 83").address, 4);
@@ -72,6 +80,10 @@ TEST(ControlCommand, RefusesBadLinesWithAReason)
         "tag 0 X 0102030405060708",                  // unknown tag kind
         "tag 0 D 01020304",                          // short UID
         "tag 0 D 0102030405060708,0102030405060708", // several UIDs only in 'i'
+        "tag 0 D 0102030405060708 id=7",             // ID byte not a byte
+        "tag 0 D 0102030405060708 id=0102",          // ID of two bytes
+        "tag 0 D 0102030405060708 id=",              // ID missing
+        "tag 0 D id=01",                             // UID missing
         "raw 0 0G",                                  // not hex
         "raw 0",                                     // nothing to send
         "fault 0 delay",                             // amount required

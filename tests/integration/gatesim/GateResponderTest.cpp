@@ -160,4 +160,9 @@ TEST(GateResponder, FollowsItsConfiguration)
     EXPECT_TRUE(gate.answer(request('G', "0B")).isEmpty());
     EXPECT_EQ(hexOf(gate.answerBadSum()), "02 05 31 01 42 03 7E 0D");
     EXPECT_TRUE(GateResponder(GateConfig()).answerBadSum().isEmpty());
+
+    // Tag frames carry the gate's ID byte unless one is named for the frame.
+    const QByteArray uid = bytes("01 02 03 04 05 06 07 08");
+    EXPECT_EQ(hexOf(gate.tagFrame('D', {uid}, {})), hexOf(GateFrame::BuildFrame('D', uid, 0x05)));
+    EXPECT_EQ(hexOf(gate.tagFrame('l', {uid}, {}, 0x7F)), hexOf(GateFrame::BuildFrame('l', uid, 0x7F)));
 }

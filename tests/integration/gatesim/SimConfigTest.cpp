@@ -11,6 +11,7 @@ TEST(SimConfig, AppliesSharedKeysThenTheGatesOwn)
                                          "G1.rom=129-02.00\r\n"
                                          "eeprom.4=01 83\n"
                                          "G1.count-push-ms=250\n"
+                                         "G1.tag-push-id=0x42\n"
                                          "reader.40=0x11\n",
                                          &error);
     ASSERT_TRUE(config.has_value()) << error.toStdString();
@@ -20,6 +21,8 @@ TEST(SimConfig, AppliesSharedKeysThenTheGatesOwn)
     EXPECT_EQ(second.romVersion, QByteArray("129-02.00"));
     EXPECT_EQ(first.countPushMs, 0);
     EXPECT_EQ(second.countPushMs, 250);
+    EXPECT_FALSE(first.tagPushId.has_value());
+    EXPECT_EQ(second.tagPushId, std::optional<std::uint8_t>(0x42));
     EXPECT_EQ(second.gateEeprom[8], 0x01);
     EXPECT_EQ(second.gateEeprom[9], 0x83);
     EXPECT_EQ(first.readerEeprom[40], 0x11);
@@ -54,6 +57,7 @@ TEST(SimConfig, NamesTheLineOfABadEntry)
         {"in=1 2", "line 1: in: needs three counts"},
         {"reply.OO.90=90", "line 1: reply.OO.90: needs reply.<letter>.<hex sub-code>=<hex ACK data>"},
         {"G3.tag-push-kind=Q", "line 1: tag-push-kind: needs one of D d i L l"},
+        {"tag-push-id=0x100", "line 1: tag-push-id: needs a byte value 0..255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -280,6 +280,41 @@ TEST(SimGate, PushesTagFramesOnCommand)
     EXPECT_EQ(program.frame(), GateFrame::BuildFrame('D', uid + data));
     EXPECT_EQ(sim.command(QStringLiteral("tag 0 i 0102030405060708")), QStringLiteral("ok G0 tag i"));
     EXPECT_EQ(program.frame(), GateFrame::BuildFrame('i', GateSimProcess::hex("010000") + uid));
+    EXPECT_EQ(sim.command(QStringLiteral("tag 0 L 0102030405060708 id=7F")), QStringLiteral("ok G0 tag L"));
+    EXPECT_EQ(program.frame(), GateFrame::BuildFrame('L', uid, 0x7F));
+
+    GateSimProcess scheduled;
+    ASSERT_TRUE(scheduled.start(1, "id=0x03\ntag-push-ms=40\ntag-push-kind=d\nG0.tag-push-id=0x09\n"));
+    ProgramSide listener(scheduled);
+    ASSERT_TRUE(listener.connect());
+    EXPECT_EQ(listener.frame(), GateFrame::BuildFrame('d', uid, 0x09));
+    EXPECT_EQ(scheduled.command(QStringLiteral("tag 0 D 0102030405060708")), QStringLiteral("ok G0 tag D"));
+    QByteArray own;
+    while (own.isEmpty() || own.at(2) != 'D')
+        own = listener.frame();
+    EXPECT_EQ(own, GateFrame::BuildFrame('D', uid, 0x03));
+}
+
+TEST(SimGate, LogsEachAlarmRequestAsAnEvent)
+{
+    GateSimProcess sim;
+    ASSERT_TRUE(sim.start(1));
+    ProgramSide program(sim);
+    ASSERT_TRUE(program.connect());
+    program.send(GateFrame::BuildFrame('G', GateSimProcess::hex("26791000")));
+    program.send(GateFrame::BuildFrame('G', GateSimProcess::hex("26"))); // wrong length: refused, no alarm
+    program.send(GateFrame::BuildFrame('G', GateSimProcess::hex("26000000")));
+    ASSERT_TRUE(sim.waitForFrames(0, QStringLiteral("TX"), 3));
+
+    QStringList lines;
+    for (const auto& line : sim.log()) {
+        if (line.kind == QLatin1String("RX") || line.text.startsWith(QLatin1String("alarm")))
+            lines << line.kind + QLatin1Char(' ') + line.text;
+    }
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("RX 02 00 47 04 26 79 10 00 03 FF 0D"),
+                                  QStringLiteral("EV alarm 79 10 00"), QStringLiteral("RX 02 00 47 01 26 03 73 0D"),
+                                  QStringLiteral("RX 02 00 47 04 26 00 00 00 03 76 0D"),
+                                  QStringLiteral("EV alarm 00 00 00")}));
 }
 
 TEST(SimGate, AnswersOnTheControlPortAndEndsOnQuitOrSignal)

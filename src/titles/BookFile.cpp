@@ -1,0 +1,157 @@
+#include "titles/BookFile.h"
+
+#include "platform/LittleEndian.h"
+#include "platform/SafeFile.h"
+#include "titles/TitleDatabase.h"
+#include "titles/TitleRecord.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kWriteChunk = 1 << 20;
+constexpr std::int32_t kRecordSize = static_cast<std::int32_t>(TitleRecord::kSize);
+
+BookFile::Load refused(const QString& reason)
+{
+    return {false, reason};
+}
+
+// UTF-16LE bytes at any alignment as a title.
+QString titleFrom(const std::uint8_t* bytes, std::int32_t byteLength)
+{
+    const qsizetype length = byteLength / 2;
+    QString title(length, Qt::Uninitialized);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(title.data(), bytes, static_cast<std::size_t>(byteLength));
+    } else {
+        for (qsizetype i = 0; i < length; ++i)
+            title[i] = QChar(LittleEndian::u16(bytes + 2 * i));
+    }
+    return title;
+}
+
+void putTitle(std::uint8_t* out, const QString& title)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, title.utf16(), static_cast<std::size_t>(title.size()) * 2);
+    } else {
+        for (qsizetype i = 0; i < title.size(); ++i)
+            LittleEndian::putU16(out + 2 * i, title[i].unicode());
+    }
+}
+
+// Loads the entries of a whole file image; on refusal the database may hold the entries before the fault.
+BookFile::Load parse(const std::uint8_t* data, qint64 size, TitleDatabase& titles)
+{
+    if (size < 4)
+        return refused(QStringLiteral("shorter than its format word"));
+    const std::int32_t format = LittleEndian::i32(data);
+    if (format <= 0)
+        return refused(QStringLiteral("format word %1").arg(format));
+    if (size < BookFile::kHeaderSize)
+        return refused(QStringLiteral("shorter than its header"));
+    const std::int32_t count = LittleEndian::i32(data + 4);
+    const std::int32_t recordSize = LittleEndian::i32(data + 8);
+    if (count < 0 || count > TitleDatabase::kIndexLimit)
+        return refused(QStringLiteral("record count %1 outside 0..%2").arg(count).arg(TitleDatabase::kIndexLimit));
+    if (recordSize < kRecordSize || recordSize > BookFile::kMaxRecordSize)
+        return refused(QStringLiteral("record size %1 outside %2..%3")
+                           .arg(recordSize)
+                           .arg(kRecordSize)
+                           .arg(BookFile::kMaxRecordSize));
+    // Every entry holds at least its record and its length word, so the count is checked before any room is taken.
+    const qint64 entryHead = qint64{recordSize} + 4;
+    if (qint64{count} * entryHead > size - BookFile::kHeaderSize)
+        return refused(QStringLiteral("%1 entries of at least %2 bytes do not fit the file").arg(count).arg(entryHead));
+
+    titles.reserve(count);
+    qint64 position = BookFile::kHeaderSize;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (size - position < entryHead)
+            return refused(QStringLiteral("entry %1 runs past the end of the file").arg(i + 1));
+        const TitleRecord record = TitleRecord::read(data + position);
+        const std::int32_t length = LittleEndian::i32(data + position + recordSize);
+        position += entryHead;
+        if (length < 0 || length % 2 != 0)
+            return refused(QStringLiteral("entry %1: title length %2").arg(i + 1).arg(length));
+        if (length > size - position)
+            return refused(
+                QStringLiteral("entry %1: title of %2 bytes runs past the end of the file").arg(i + 1).arg(length));
+        titles.append(record.code, titleFrom(data + position, length), false);
+        position += length;
+    }
+    return {true, {}};
+}
+
+} // namespace
+
+bool BookFile::write(const TitleDatabase& titles, QIODevice& device)
+{
+    QByteArray chunk;
+    chunk.reserve(kWriteChunk + kHeaderSize);
+    const auto grow = [&chunk](qsizetype n) {
+        const qsizetype at = chunk.size();
+        chunk.resize(at + n);
+        return reinterpret_cast<std::uint8_t*>(chunk.data()) + at;
+    };
+    const auto flush = [&chunk, &device] {
+        const bool ok = device.write(chunk) == chunk.size();
+        chunk.resize(0);
+        return ok;
+    };
+
+    std::uint8_t* header = grow(kHeaderSize);
+    LittleEndian::putI32(header, kFormat);
+    LittleEndian::putI32(header + 4, titles.count());
+    LittleEndian::putI32(header + 8, kRecordSize);
+    for (int i = 0; i < titles.count(); ++i) {
+        const QString title = titles.titleOf(i);
+        const std::int32_t length = static_cast<std::int32_t>(title.size() * 2);
+        std::uint8_t* entry = grow(kRecordSize + 4 + length);
+        titles.record(i).write(entry);
+        LittleEndian::putI32(entry + kRecordSize, length);
+        putTitle(entry + kRecordSize + 4, title);
+        if (chunk.size() >= kWriteChunk && !flush())
+            return false;
+    }
+    return flush();
+}
+
+bool BookFile::Write_BOOK_file(const TitleDatabase& titles, const QString& path, QString* error)
+{
+    return SafeFile::replace(
+        path, [&titles](QIODevice& device) { return write(titles, device); }, error);
+}
+
+BookFile::Load BookFile::Read_BOOK_file(TitleDatabase& titles, const QString& path, ProgressSink* progress)
+{
+    titles.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("cannot be opened: %1").arg(file.errorString()));
+    const qint64 size = file.size();
+    // A mapped file is read once, by the loop that builds the titles; reading it whole is the fallback.
+    const std::uint8_t* data = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray bytes;
+    if (!data) {
+        bytes = file.readAll();
+        if (bytes.size() != size)
+            return refused(QStringLiteral("read failed: %1").arg(file.errorString()));
+        data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    }
+    const Load load = parse(data, size, titles);
+    file.close();
+    if (!load.loaded) {
+        titles.clear();
+        return load;
+    }
+    titles.sortByCode();
+    titles.TidyTitles(progress);
+    return load;
+}

@@ -1,0 +1,191 @@
+#include "titles/TitleFileImport.h"
+
+#include "platform/Cp932Codec.h"
+#include "platform/ProgressSink.h"
+#include "titles/TitleDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kImportCaption = QStringLiteral("書名ファイルの読み込み中...");
+constexpr qint64 kBlockSize = 8 * 1024 * 1024;
+constexpr int kMaxTitleLength = 1024;
+constexpr qint64 kProgressLines = 4096;
+
+int clampToInt(qint64 value)
+{
+    return static_cast<int>(std::min<qint64>(value, std::numeric_limits<int>::max()));
+}
+
+// Reads the file in large blocks cut after a line end, so that each block decodes at once and
+// no more than one block (plus the longest line) is held.
+class TitleFileReader
+{
+public:
+    explicit TitleFileReader(QFile& file) : m_file(file) {}
+
+    // The next block of whole lines, decoded; false at the end of the file or on a read error.
+    bool nextBlock(QString& text)
+    {
+        for (;;) {
+            const qsizetype cut = lastLineEnd();
+            if (cut >= 0 || m_atEnd) {
+                if (m_pending.isEmpty())
+                    return false;
+                const qsizetype take = cut >= 0 ? cut + 1 : m_pending.size();
+                text = Cp932Codec::decode(m_pending.first(take));
+                m_pending.remove(0, take);
+                return true;
+            }
+            const QByteArray more = m_file.read(kBlockSize);
+            if (more.isEmpty())
+                m_atEnd = true;
+            m_scanned = m_pending.size();
+            m_pending.append(more);
+        }
+    }
+
+private:
+    // Position of the last CR or LF of the pending bytes, or -1. CR and LF never occur inside a
+    // two-byte character, so a cut there never splits one.
+    qsizetype lastLineEnd()
+    {
+        for (qsizetype i = m_pending.size() - 1; i >= m_scanned; --i) {
+            const char c = m_pending[i];
+            if (c == '\n' || c == '\r')
+                return i;
+        }
+        m_scanned = m_pending.size();
+        return -1;
+    }
+
+    QFile& m_file;
+    QByteArray m_pending;
+    qsizetype m_scanned = 0;
+    bool m_atEnd = false;
+};
+
+class Importer
+{
+public:
+    Importer(TitleDatabase& database, const TitleColumns& columns, ProgressSink* progress, int recordCap)
+        : m_database(database), m_columns(columns), m_progress(progress), m_recordCap(recordCap)
+    {
+    }
+
+    // Takes the lines of a decoded block; false when the import ends here.
+    bool takeBlock(const QString& text)
+    {
+        const QChar* data = text.constData();
+        const qsizetype size = text.size();
+        qsizetype start = 0;
+        if (m_afterCr && size > 0 && data[0] == u'\n')
+            start = 1;
+        m_afterCr = false;
+        while (start < size) {
+            qsizetype end = start;
+            while (end < size && data[end] != u'\n' && data[end] != u'\r')
+                ++end;
+            if (!takeLine(QStringView(data + start, end - start)))
+                return false;
+            if (end >= size)
+                break;
+            if (data[end] == u'\r') {
+                if (end + 1 < size && data[end + 1] == u'\n')
+                    ++end;
+                else if (end + 1 == size)
+                    m_afterCr = true;
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
+    TitleImportResult result() const { return m_result; }
+    qint64 position() const { return m_position; }
+
+private:
+    bool takeLine(QStringView line)
+    {
+        ++m_lineNumber;
+        m_position += 2 * line.size() + 4;
+        if (m_progress && m_lineNumber % kProgressLines == 0)
+            m_progress->ProgPosition(clampToInt(m_position));
+
+        TitleLine parsed = TitleLine::tokenize(line, m_columns);
+        if (parsed.codeOverflow) {
+            m_result.outcome = TitleImportResult::Outcome::CodeOverflow;
+            m_result.errorLine = m_lineNumber;
+            return false;
+        }
+        if (parsed.title.isEmpty() || parsed.code <= 0)
+            return true;
+        QString title = std::move(parsed.title);
+        if (!parsed.volume.isEmpty())
+            title += QChar(0x3000) + parsed.volume;
+        if (title.size() > kMaxTitleLength)
+            title.truncate(kMaxTitleLength);
+
+        ++m_result.linesTaken;
+        // The look-up covers the whole array, the records appended by this import included, though
+        // they are not in order yet; a code it misses is appended again and the tidy keeps the later one.
+        const int target = m_database.FindTitle(parsed.code);
+        if (target >= 0)
+            m_database.replaceTitle(target, title, false);
+        else if (m_database.append(parsed.code, title, false) < 0)
+            return false;
+        return m_database.count() <= m_recordCap;
+    }
+
+    TitleDatabase& m_database;
+    const TitleColumns m_columns;
+    ProgressSink* m_progress;
+    const int m_recordCap;
+    TitleImportResult m_result{TitleImportResult::Outcome::Read, 0, 0};
+    qint64 m_lineNumber = 0;
+    qint64 m_position = 0;
+    bool m_afterCr = false;
+};
+
+} // namespace
+
+TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, const TitleColumns& columns,
+                                  ProgressSink* progress, int recordCap)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {TitleImportResult::Outcome::Unreadable, 0, 0};
+
+    const qint64 fileSize = info.size();
+    if (progress) {
+        progress->ProgOpen(kImportCaption);
+        progress->ProgMax(clampToInt(fileSize));
+        progress->ProgPosition(0);
+    }
+    database.reserve(clampToInt(std::min<qint64>(fileSize / 16, recordCap) + database.count()));
+
+    Importer importer(database, columns, progress, recordCap);
+    TitleFileReader reader(file);
+    QString text;
+    while (reader.nextBlock(text)) {
+        if (!importer.takeBlock(text))
+            break;
+    }
+    file.close();
+    if (progress) {
+        progress->ProgPosition(clampToInt(fileSize));
+        progress->ProgClose();
+    }
+
+    database.sortByCode();
+    database.TidyTitles(progress);
+    return importer.result();
+}

@@ -1,0 +1,283 @@
+#include "TitleProgressLog.h"
+
+#include "platform/Cp932Codec.h"
+#include "support/TempFolder.h"
+#include "titles/TitleDatabase.h"
+#include "titles/TitleFileImport.h"
+#include "titles/TitleLineTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Outcome = TitleImportResult::Outcome;
+
+QString ideographicSpace()
+{
+    return QString(QChar(0x3000));
+}
+
+TEST(TitleLineTokenizer, ReadsCodeTitleAndVolumeColumns)
+{
+    struct Case
+    {
+        QString line;
+        TitleColumns columns;
+        std::int64_t code;
+        QString title;
+        QString volume;
+        bool overflow;
+    };
+    const TitleColumns standard;
+    const QString t = QStringLiteral("T");
+    const Case cases[] = {
+        {QStringLiteral("\"0001234\",\"T\",\"2\""), standard, 1234, t, QStringLiteral("2"), false},
+        {QStringLiteral("\"0001234\",\"T\",\"\""), standard, 1234, t, QString(), false},
+        {QStringLiteral("0001234,T,"), standard, 1234, t, QString(), false},
+        {QStringLiteral("\"資料コード\",\"書名\",\"巻次\""), standard, 0, QStringLiteral("書名"), QStringLiteral("巻次"), false},
+        {QStringLiteral("0,T,1"), standard, 0, t, QStringLiteral("1"), false},
+        {QStringLiteral("\"12\",\"A, B\",\"3\""), standard, 12, QStringLiteral("A, B"), QStringLiteral("3"), false},
+        {QStringLiteral("  12,   Title here ,  3"), standard, 12, QStringLiteral("Title here "), QStringLiteral("3"), false},
+        {QStringLiteral("ISBN 4-10-123,T"), standard, 123, t, QString(), false},
+        {QStringLiteral("'0001234,T"), standard, 1234, t, QString(), false},
+        {QStringLiteral("12 34\t5'6,T"), standard, 123456, t, QString(), false},
+        {QStringLiteral("12a,T"), standard, 0, t, QString(), false},
+        {QStringLiteral("\t77\t,\tT\tU\t,\t9"), standard, 77, QStringLiteral("T\tU\t"), QStringLiteral("9"), false},
+        // A quote left open makes the following commas part of the field.
+        {QStringLiteral("5,\"A,B,C"), standard, 5, QStringLiteral("A,B,C"), QString(), false},
+        {QStringLiteral("\"5,T,2"), standard, 2, QString(), QString(), false},
+        {QString(), standard, 0, QString(), QString(), false},
+        {QStringLiteral(",,,"), standard, 0, QString(), QString(), false},
+        {QStringLiteral("5,T,2"), {7, 8, 9}, 0, QString(), QString(), false},
+        {QStringLiteral("5,T,2"), {1, 2, 0}, 5, t, QString(), false},
+        {QStringLiteral("x,5,T"), {2, 3, 1}, 5, t, QStringLiteral("x"), false},
+        {QStringLiteral("9223372036854775807,T"), standard, INT64_MAX, t, QString(), false},
+        {QStringLiteral("000009223372036854775807,T"), standard, INT64_MAX, t, QString(), false},
+        {QStringLiteral("9223372036854775808,T"), standard, 0, QString(), QString(), true},
+        // Only the last run of digits is read, so a long run cut by a letter does not overflow.
+        {QStringLiteral("99999999999999999999x12,T"), standard, 12, t, QString(), false},
+    };
+    for (const Case& c : cases) {
+        const TitleLine line = TitleLine::tokenize(c.line, c.columns);
+        EXPECT_EQ(line.codeOverflow, c.overflow) << c.line.toStdString();
+        if (c.overflow)
+            continue;
+        EXPECT_EQ(line.code, c.code) << c.line.toStdString();
+        EXPECT_EQ(line.title, c.title) << c.line.toStdString();
+        EXPECT_EQ(line.volume, c.volume) << c.line.toStdString();
+    }
+}
+
+class TitleFileImportTest : public ::testing::Test
+{
+protected:
+    QString write(const QString& text)
+    {
+        folder.write(QStringLiteral("titles.csv"), Cp932Codec::encode(text));
+        return folder.file(QStringLiteral("titles.csv"));
+    }
+    TitleImportResult import(const QString& text, int cap = kTitleImportRecordCap)
+    {
+        return ImportTitleFile(database, write(text), TitleColumns(), &progress, cap);
+    }
+    QString titleOf(std::int64_t code) const
+    {
+        const int i = database.FindTitle(code);
+        return i < 0 ? QStringLiteral("<none>") : database.titleOf(i);
+    }
+
+    TempFolder folder;
+    TitleDatabase database;
+    TitleProgressLog progress;
+};
+
+TEST_F(TitleFileImportTest, TakesLinesWithTitleAndPositiveCode)
+{
+    const TitleImportResult result = import(QStringLiteral("\"資料コード\",\"書名\",\"巻次\"\r\n"
+                                                           "\"0001234\",\"吾輩は猫である\",\"2\"\r\n"
+                                                           "\"0000007\",\"こころ\",\"\"\r\n"
+                                                           "0,ゼロ,1\r\n"
+                                                           "55,,1\r\n"));
+    EXPECT_EQ(result.outcome, Outcome::Read);
+    EXPECT_EQ(result.linesTaken, 2);
+    ASSERT_EQ(database.count(), 2);
+    EXPECT_EQ(database.record(0), (TitleRecord{7, false, 1}));
+    EXPECT_EQ(database.titleOf(0), QStringLiteral("こころ"));
+    EXPECT_EQ(database.titleOf(1), QStringLiteral("吾輩は猫である") + ideographicSpace() + QStringLiteral("2"));
+}
+
+TEST_F(TitleFileImportTest, ReplacesTitlesOfKnownCodesAndClearsThePluginBit)
+{
+    database.append(10, QStringLiteral("plug-in answer"), true);
+    database.append(20, QStringLiteral("kept"), true);
+    database.sortByCode();
+
+    import(QStringLiteral("10,From the file\n30,New\n"));
+    ASSERT_EQ(database.count(), 3);
+    EXPECT_EQ(titleOf(10), QStringLiteral("From the file"));
+    EXPECT_FALSE(database.record(database.FindTitle(10)).fromPlugin);
+    EXPECT_EQ(titleOf(20), QStringLiteral("kept"));
+    EXPECT_TRUE(database.record(database.FindTitle(20)).fromPlugin);
+    EXPECT_EQ(titleOf(30), QStringLiteral("New"));
+}
+
+TEST_F(TitleFileImportTest, ACodeReadTwiceKeepsTheTitleReadLast)
+{
+    // Descending codes leave the appended records out of order, so the look-up misses some of the
+    // repeats and they are appended a second time; the tidy must still keep the last one read.
+    for (const bool descending : {false, true}) {
+        database.clear();
+        QString text;
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("%1,first %2\n").arg(descending ? 1000 - i : 1000 + i).arg(i);
+        for (int i = 0; i < 300; i += 7)
+            text += QStringLiteral("%1,second %2\n").arg(descending ? 1000 - i : 1000 + i).arg(i);
+        for (int i = 0; i < 300; i += 21)
+            text += QStringLiteral("%1,third %2\n").arg(descending ? 1000 - i : 1000 + i).arg(i);
+        import(text);
+
+        ASSERT_EQ(database.count(), 300) << descending;
+        for (int i = 0; i < 300; ++i) {
+            const QString expected = i % 21 == 0 ? QStringLiteral("third %1").arg(i)
+                                     : i % 7 == 0 ? QStringLiteral("second %1").arg(i)
+                                                  : QStringLiteral("first %1").arg(i);
+            ASSERT_EQ(titleOf(descending ? 1000 - i : 1000 + i), expected) << descending << " " << i;
+        }
+    }
+}
+
+TEST_F(TitleFileImportTest, StopsAfterTheLineThatGoesBeyondTheCap)
+{
+    const TitleImportResult result = import(QStringLiteral("1,a\n2,b\n2,b again\n3,c\n4,d\n5,e\n"), 3);
+    EXPECT_EQ(result.outcome, Outcome::Read);
+    EXPECT_EQ(result.linesTaken, 5);
+    ASSERT_EQ(database.count(), 4);
+    EXPECT_EQ(titleOf(2), QStringLiteral("b again"));
+    EXPECT_EQ(titleOf(5), QStringLiteral("<none>"));
+}
+
+TEST_F(TitleFileImportTest, ACodeBeyond64BitsEndsTheImportAtItsLine)
+{
+    database.append(500, QStringLiteral("before"), false);
+    const TitleImportResult result =
+        import(QStringLiteral("3,a\r\n2,b\r\n\"99999999999999999999\",c\r\n1,d\r\n"));
+    EXPECT_EQ(result.outcome, Outcome::CodeOverflow);
+    EXPECT_EQ(result.errorLine, 3);
+    ASSERT_EQ(database.count(), 3);
+    EXPECT_EQ(database.record(0).code, 2);
+    EXPECT_EQ(titleOf(500), QStringLiteral("before"));
+    EXPECT_EQ(titleOf(1), QStringLiteral("<none>"));
+}
+
+TEST_F(TitleFileImportTest, AnyLineEndSeparatesLines)
+{
+    // The overflowing code on the fourth line shows how the lines were counted.
+    for (const QString& end : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        database.clear();
+        const TitleImportResult result =
+            import(QStringLiteral("1,a") + end + QStringLiteral("2,b") + end + end + QStringLiteral("99999999999999999999,c") +
+                   end + QStringLiteral("4,d"));
+        EXPECT_EQ(result.errorLine, 4) << end.size();
+        EXPECT_EQ(database.count(), 2);
+    }
+    database.clear();
+    import(QStringLiteral("1,a\r2,b\n3,c\r\n4,d"));
+    EXPECT_EQ(database.count(), 4);
+    EXPECT_EQ(titleOf(4), QStringLiteral("d"));
+}
+
+TEST_F(TitleFileImportTest, CrLfAcrossTheReadBlockCountsAsOneLineEnd)
+{
+    // The first line ends with CR as the last byte of the first 8 MiB block, its LF starts the next.
+    const int blockSize = 8 * 1024 * 1024;
+    QByteArray bytes = "1,";
+    bytes += QByteArray(blockSize - 1 - bytes.size(), 'x');
+    bytes += "\r\n2,b\r\n99999999999999999999,c\r\n";
+    ASSERT_EQ(bytes.indexOf('\r'), blockSize - 1);
+    folder.write(QStringLiteral("big.csv"), bytes);
+
+    const TitleImportResult result =
+        ImportTitleFile(database, folder.file(QStringLiteral("big.csv")), TitleColumns(), nullptr);
+    EXPECT_EQ(result.errorLine, 3);
+    ASSERT_EQ(database.count(), 2);
+    EXPECT_EQ(titleOf(1).size(), 1024);
+}
+
+TEST_F(TitleFileImportTest, TitlesWithVolumeAreCutAt1024Characters)
+{
+    const QString longTitle(1020, QChar(0x6F22));
+    import(QStringLiteral("1,") + longTitle + QStringLiteral(",123456\n2,") + QString(5000, QLatin1Char('a')) + QStringLiteral("\n"));
+    EXPECT_EQ(titleOf(1), longTitle + ideographicSpace() + QStringLiteral("123"));
+    EXPECT_EQ(titleOf(2), QString(1024, QLatin1Char('a')));
+}
+
+TEST_F(TitleFileImportTest, ShowsReadingThenTidyingAndClosesBoth)
+{
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("%1,Title\r\n").arg(10000 + i);
+    const TitleImportResult result = import(text);
+    EXPECT_EQ(result.linesTaken, 5000);
+    const qint64 fileSize = QFileInfo(folder.file(QStringLiteral("titles.csv"))).size();
+
+    ASSERT_GE(progress.calls.size(), 6u);
+    EXPECT_EQ(progress.calls[0], QStringLiteral("open 書名ファイルの読み込み中..."));
+    EXPECT_EQ(progress.calls[1], QStringLiteral("max %1").arg(fileSize));
+    // Each line moves the position by twice its length in characters plus 4.
+    EXPECT_NE(std::find(progress.positions.begin(), progress.positions.end(), 4096 * (2 * 11 + 4)),
+              progress.positions.end());
+    const auto tidy = std::find(progress.calls.begin(), progress.calls.end(), QStringLiteral("open 書名データ整頓中..."));
+    ASSERT_NE(tidy, progress.calls.end());
+    EXPECT_EQ(*(tidy - 2), QStringLiteral("position %1").arg(fileSize));
+    EXPECT_EQ(*(tidy - 1), QStringLiteral("close"));
+    EXPECT_EQ(progress.calls.back(), QStringLiteral("close"));
+}
+
+TEST_F(TitleFileImportTest, NothingHappensWithoutAFile)
+{
+    database.append(1, QStringLiteral("a"), false);
+    folder.write(QStringLiteral("sub/inside.csv"), "2,b\n");
+    for (const QString& path : {folder.file(QStringLiteral("missing.csv")), folder.file(QStringLiteral("sub")), QString()}) {
+        EXPECT_EQ(ImportTitleFile(database, path, TitleColumns(), &progress).outcome, Outcome::NoFile);
+        EXPECT_TRUE(progress.calls.empty());
+        EXPECT_EQ(database.count(), 1);
+    }
+    EXPECT_EQ(import(QString()).outcome, Outcome::Read);
+    EXPECT_EQ(database.count(), 1);
+    EXPECT_FALSE(progress.open);
+}
+
+TEST_F(TitleFileImportTest, InvalidCp932BytesBecomeReplacementCharacters)
+{
+    folder.write(QStringLiteral("bad.csv"), QByteArray("1,A\x81\x20" "B\xFF\n2,\x82\xA0\x82\r\n3,\x83"));
+    ImportTitleFile(database, folder.file(QStringLiteral("bad.csv")), TitleColumns(), nullptr);
+    const QString replacement(QChar(0xFFFD));
+    EXPECT_EQ(titleOf(1), QStringLiteral("A") + replacement + QStringLiteral(" B") + replacement);
+    EXPECT_EQ(titleOf(2), QStringLiteral("あ") + replacement);
+    EXPECT_EQ(titleOf(3), replacement);
+}
+
+TEST_F(TitleFileImportTest, BinaryJunkReadsWithoutHarm)
+{
+    std::mt19937 random(7);
+    for (const int size : {1, 100, 70000, 3 * 1024 * 1024}) {
+        QByteArray junk(size, '\0');
+        for (char& c : junk)
+            c = static_cast<char>(random());
+        folder.write(QStringLiteral("junk.bin"), junk);
+        database.clear();
+        const TitleImportResult result =
+            ImportTitleFile(database, folder.file(QStringLiteral("junk.bin")), TitleColumns(), &progress);
+        EXPECT_NE(result.outcome, Outcome::NoFile);
+        for (int i = 1; i < database.count(); ++i)
+            ASSERT_LT(database.record(i - 1).code, database.record(i).code);
+        for (int i = 0; i < database.count(); ++i)
+            ASSERT_LE(database.titleOf(i).size(), 1024);
+    }
+    EXPECT_FALSE(progress.open);
+}
+
+} // namespace
