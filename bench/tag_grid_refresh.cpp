@@ -100,8 +100,8 @@ int main(int argc, char** argv)
     const double firstMs = elapsedMs([&] { view.RefreshTagGrid(0, grid); });
     int next = kTags;
     // Each new detection moves every row down by one, so every cell changes.
-    const double newDetectionMs = medianMs([&] { tags.append(makeTag(next++, settings.libraryCodes)); },
-                                           [&] { view.RefreshTagGrid(0, grid); });
+    const double newDetectionMs =
+        medianMs([&] { tags.append(makeTag(next++, settings.libraryCodes)); }, [&] { view.RefreshTagGrid(0, grid); });
     const double unchangedMs = medianMs([] {}, [&] { view.RefreshTagGrid(0, grid); });
 
     // Reference: the same texts written once into a fresh plain grid.

@@ -68,6 +68,14 @@ iconv -f UTF-8 -t CP932 "$HERE/titles.csv" > "$DATA/書名.csv"
 mkdir -p "$DATA/plugin"
 cp "$HERE/plugin/wardale-demo-titles" "$DATA/plugin/"
 chmod +x "$DATA/plugin/wardale-demo-titles"
+# With DEMO_CATALOGUE=1 the titles come from the catalogue test server through wardale-titlelookup.
+LOOKUP="$(cd "$BUILD" && pwd)/tools/titlelookup/wardale-titlelookup"
+CATALOGUE=0
+if [ "${DEMO_CATALOGUE:-0}" = 1 ] && [ -x "$LOOKUP" ] && command -v yaz-ztest >/dev/null; then
+    CATALOGUE=1
+    sed -i "s|\\\\plugin\\\\wardale-demo-titles|$LOOKUP --target 127.0.0.1:19210/Default --syntax marcxml:demo --timeout 2|" \
+        "$DATA/options.ini"
+fi
 
 # Tag data of this library (industry 26, library type 2, institution 123456) with a single-part item code.
 library_tag() { printf '1A21E240%08X00000000' "$1"; }
@@ -82,6 +90,12 @@ cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+
+if [ "$CATALOGUE" = 1 ]; then
+    YAZ_ZTEST_XML_FETCH="$(cd "$HERE/.." && pwd)/tools/titlelookup/examples/records/" \
+        yaz-ztest -S -l "$HERE/catalogue.log" tcp:127.0.0.1:19210 &
+    pids+=($!)
+fi
 
 if [ -x "$SIM" ]; then
     "$SIM" --listen 127.0.0.1:19004 --listen 127.0.0.1:19005 --listen 127.0.0.1:19006 --config "$HERE/gatesim.conf" \

@@ -1,6 +1,8 @@
 // Arbitrary gate and host bytes, in arbitrary chunk sizes, through a gate link's receive path:
-// ring, assembler, relay decision, checksum test and dispatch, with the link log attached. The
-// assembler's frames are also checked against a plain byte-by-byte walk of the framing rules.
+// ring, assembler, relay decision, checksum test and dispatch, with the link log attached; tag
+// reports go on through tag processing and the title look-up. The assembler's frames are also
+// checked against a plain byte-by-byte walk of the framing rules.
+#include "config/SettingsRecord.h"
 #include "gatelink/EepromWatchFlags.h"
 #include "gatelink/FrameAssembler.h"
 #include "gatelink/FrameSink.h"
@@ -12,6 +14,10 @@
 #include "gatelink/LinkShared.h"
 #include "gatelink/ResponseDispatcher.h"
 #include "platform/ManualClock.h"
+#include "tags/LibraryCodeMatch.h"
+#include "tags/TagProcessor.h"
+#include "tags/TagProcessorHost.h"
+#include "titles/TitleDatabase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +25,57 @@
 
 namespace {
 
-class NullSink final : public GateReportSink
+// A gate in its steady state: every report is taken, alarms and refreshes are only noted.
+class SteadyGates final : public TagProcessorHost
 {
 public:
+    bool closing() const override { return false; }
+    int sequenceStep(int gate) const override { return steps[static_cast<std::size_t>(gate)]; }
+    void setSequenceStep(int gate, int step) override { steps[static_cast<std::size_t>(gate)] = step; }
+    int shownGateSlot() const override { return shown; }
+    void showGatePage(int gate) override { shown = gate; }
+    bool buzzerRunning() const override { return buzzer; }
+    void startBuzzer() override { buzzer = true; }
+    void enableGridUpdate() override {}
+    void gateTagsCleared(int) override {}
+    void logLine(int, const QString&) override {}
+
+    std::array<int, TagProcessor::kGates> steps{};
+    int shown = 0;
+    bool buzzer = false;
+};
+
+// Tag reports run through tag processing, and each new record's title is looked up as the grid would.
+class TagSink final : public GateReportSink
+{
+public:
+    TagSink(const SettingsRecord& settings, const Clock& clock) : settings(settings), processor(settings, clock, gates)
+    {
+        gates.steps.fill(27);
+        for (const std::int64_t code : {std::int64_t{42}, std::int64_t{705}, std::int64_t{123456789012}})
+            titles.append(code, QStringLiteral("title"), false);
+        titles.sortByCode();
+        titles.TidyTitles(nullptr);
+    }
     void CountValuesReceived(int, const CountRecord&) override {}
     void CountBlocksReceived(int, const CountRecord&, int) override {}
-    void TagDetected(int, const TagReport&) override {}
+    void TagDetected(int gate, const TagReport& report) override
+    {
+        const int before = processor.tags().count();
+        processor.TagDetected(gate, report);
+        const DetectedTagList& list = processor.tags();
+        for (int n = before; n < list.count(); ++n) {
+            DetectedTag tag = list.TagAt(n);
+            if (MatchLibraryCode(tag, settings.libraryCodes) < 32)
+                found += titles.FindTitle(tag.itemCode) >= 0;
+        }
+    }
+
+    const SettingsRecord& settings;
+    SteadyGates gates;
+    TagProcessor processor;
+    TitleDatabase titles;
+    int found = 0;
 };
 
 class FlakyHost final : public HostRelay
@@ -104,7 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     ManualClock clock(45000.5, 0xFFFFFF00u);
     LinkShared shared(clock);
-    NullSink sink;
+    SettingsRecord settings;
+    settings.countOnly = false;
+    settings.showExternalTags = (data[0] & 0x10) != 0;
+    TagSink sink(settings, clock);
     shared.sink = &sink;
     LinkLogModel log;
     LinkLogger logger(clock);

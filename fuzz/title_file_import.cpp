@@ -68,10 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     database.TidyTitles(nullptr);
 
     qint64 expectedErrorLine = 0;
-    const QHash<std::int64_t, QString> expected = expectedTitles(
-        database, QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)), columns,
-        expectedErrorLine);
-    const TitleImportResult result = ImportTitleFile(database, folder + QStringLiteral("/titles.csv"), columns, nullptr);
+    const QHash<std::int64_t, QString> expected =
+        expectedTitles(database, QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)),
+                       columns, expectedErrorLine);
+    const TitleImportResult result =
+        ImportTitleFile(database, folder + QStringLiteral("/titles.csv"), columns, nullptr);
 
     if (result.errorLine != expectedErrorLine)
         __builtin_trap();

@@ -12,6 +12,7 @@ constexpr int kLinearScanSize = 100;
 // 65535 codes (512 KiB): a few million records then need only a few steps in main memory.
 constexpr int kSearchTreeLevels = 16;
 constexpr int kTidyProgressStep = 65536;
+
 // Asks for large memory pages under the record array: the halving steps of a big import jump
 // across it at random, and with small pages most of their time goes to address translation.
 template <typename T> void adviseLargePages(const std::vector<T>& storage)

@@ -1,6 +1,6 @@
 #include "titles/TitleFileImport.h"
 
-#include "platform/Cp932Codec.h"
+#include "platform/Cp932BlockDecoder.h"
 #include "platform/ProgressSink.h"
 #include "titles/TitleDatabase.h"
 
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ int clampToInt(qint64 value)
 }
 
 // Reads the file in large blocks cut after a line end, so that each block decodes at once and
-// no more than one block (plus the longest line) is held.
+// no more than one block (plus the longest line) is held. The byte and text buffers are reused.
 class TitleFileReader
 {
 public:
@@ -35,37 +36,44 @@ public:
         for (;;) {
             const qsizetype cut = lastLineEnd();
             if (cut >= 0 || m_atEnd) {
-                if (m_pending.isEmpty())
+                if (m_used == 0)
                     return false;
-                const qsizetype take = cut >= 0 ? cut + 1 : m_pending.size();
-                text = Cp932Codec::decode(m_pending.first(take));
-                m_pending.remove(0, take);
+                const qsizetype take = cut >= 0 ? cut + 1 : m_used;
+                Cp932BlockDecoder::decode(m_bytes.data(), take, text);
+                std::copy(m_bytes.begin() + take, m_bytes.begin() + m_used, m_bytes.begin());
+                m_used -= take;
+                m_scanned = m_used;
                 return true;
             }
-            const QByteArray more = m_file.read(kBlockSize);
-            if (more.isEmpty())
+            // A small file gets a small buffer.
+            const qint64 want = std::clamp<qint64>(m_file.bytesAvailable(), 1, kBlockSize);
+            if (m_bytes.size() < static_cast<std::size_t>(m_used + want))
+                m_bytes.resize(static_cast<std::size_t>(m_used + want));
+            const qint64 got = m_file.read(m_bytes.data() + m_used, want);
+            if (got <= 0)
                 m_atEnd = true;
-            m_scanned = m_pending.size();
-            m_pending.append(more);
+            else
+                m_used += got;
         }
     }
 
 private:
-    // Position of the last CR or LF of the pending bytes, or -1. CR and LF never occur inside a
+    // Position of the last CR or LF of the unread bytes, or -1. CR and LF never occur inside a
     // two-byte character, so a cut there never splits one.
     qsizetype lastLineEnd()
     {
-        for (qsizetype i = m_pending.size() - 1; i >= m_scanned; --i) {
-            const char c = m_pending[i];
+        for (qsizetype i = m_used - 1; i >= m_scanned; --i) {
+            const char c = m_bytes[static_cast<std::size_t>(i)];
             if (c == '\n' || c == '\r')
                 return i;
         }
-        m_scanned = m_pending.size();
+        m_scanned = m_used;
         return -1;
     }
 
     QFile& m_file;
-    QByteArray m_pending;
+    std::vector<char> m_bytes;
+    qsizetype m_used = 0;
     qsizetype m_scanned = 0;
     bool m_atEnd = false;
 };

@@ -18,8 +18,8 @@ std::int64_t TitleRecord::codeOf(std::uint64_t word)
 
 TitleRecord TitleRecord::read(const std::uint8_t* bytes)
 {
-    const std::uint64_t word =
-        static_cast<std::uint64_t>(LittleEndian::u32(bytes)) | (static_cast<std::uint64_t>(LittleEndian::u32(bytes + 4)) << 32);
+    const std::uint64_t word = static_cast<std::uint64_t>(LittleEndian::u32(bytes)) |
+                               (static_cast<std::uint64_t>(LittleEndian::u32(bytes + 4)) << 32);
     TitleRecord record;
     record.code = codeOf(word);
     record.fromPlugin = (word & kPluginBit) != 0;

@@ -31,14 +31,16 @@ constexpr std::array<ColumnSample, kColumns> kSamples{{
 // table at its defaults), measured on the offscreen platform with fonts-noto-cjk installed. Regenerate:
 //   cmake --build <build> --target wardale-tagfontwidths
 //   QT_QPA_PLATFORM=offscreen <build>/tools/tagfontwidths/wardale-tagfontwidths
+// clang-format off
 constexpr std::array<int, kLargest + 1> kTableWidths{{
-    0,    63,   172,  224,  281,  390,  447,  500,  613,  666,  //
-    722,  831,  888,  942,  1051, 1107, 1163, 1273, 1326, 1383, //
-    1493, 1547, 1604, 1714, 1769, 1823, 1933, 1989, 2043, 2154, //
-    2209, 2263, 2373, 2428, 2483, 2594, 2650, 2706, 2815, 2868, //
-    2924, 3035, 3091, 3144, 3256, 3309, 3365, 3476, 3531, 3585, //
+       0,   63,  172,  224,  281,  390,  447,  500,  613,  666,
+     722,  831,  888,  942, 1051, 1107, 1163, 1273, 1326, 1383,
+    1493, 1547, 1604, 1714, 1769, 1823, 1933, 1989, 2043, 2154,
+    2209, 2263, 2373, 2428, 2483, 2594, 2650, 2706, 2815, 2868,
+    2924, 3035, 3091, 3144, 3256, 3309, 3365, 3476, 3531, 3585,
     3695,
 }};
+// clang-format on
 
 // Start factor k by aspect class 0..7.
 constexpr std::array<int, 8> kStartFactors{15, 14, 16, 16, 16, 17, 17, 17};

@@ -55,9 +55,8 @@ void TagGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                          index.data(Qt::DisplayRole).toString(), option.font);
 }
 
-void TagGridDelegate::TagGate1GridDrawCell(QPainter* painter, const QRect& rect, int row, int column,
-                                           int columnCount, const QString& title, const QString& text,
-                                           const QFont& font) const
+void TagGridDelegate::TagGate1GridDrawCell(QPainter* painter, const QRect& rect, int row, int column, int columnCount,
+                                           const QString& title, const QString& text, const QFont& font) const
 {
     if (row < 0 || columnCount <= 3)
         return;

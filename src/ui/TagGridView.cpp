@@ -132,8 +132,8 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text)
 
 } // namespace
 
-TagGridView::TagGridView(const SettingsRecord& settings, DetectedTagList& tags, QTimer& gridUpdateTimer,
-                         Hooks hooks, QObject* parent)
+TagGridView::TagGridView(const SettingsRecord& settings, DetectedTagList& tags, QTimer& gridUpdateTimer, Hooks hooks,
+                         QObject* parent)
     : QObject(parent), m_settings(settings), m_tags(tags), m_gridUpdateTimer(gridUpdateTimer),
       m_hooks(std::move(hooks)), m_delegate(new TagGridDelegate(settings, this))
 {

@@ -6,8 +6,10 @@
 
 #include <yaz/zoom.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace {
 

@@ -74,10 +74,10 @@ TEST(MainFormTagAlarm, LibraryTagSoundsTheAlarmWithTheChosenPatternOnceAndShowsI
     // ID byte 1 selects the first pattern.
     EXPECT_EQ(alarms(desk.sim).constFirst(), GateSimProcess::hex("02 00 47 04 26 7A 10 00 03 00 0D"));
 
-    // The gate's reply marks the record handled; nothing waits, so the buzzer stays off.
+    // The gate's reply marks the record handled; nothing waits any more, so the buzzer stops at its next tick.
     ASSERT_TRUE(desk.sim.waitFor([&] { return desk.tags->tags().count() == 1 && desk.tags->tags().TagAt(0).alarmHandled; },
                                  5000));
-    EXPECT_FALSE(desk.tags->buzzerTimer().isActive());
+    EXPECT_TRUE(desk.sim.waitFor([&] { return !desk.tags->buzzerTimer().isActive(); }, 2000));
 
     // The grid (its header apart) shows the item with its title from the title file.
     QTableWidget* grid = desk.form->findChild<QTableWidget*>(QStringLiteral("TagGate1Grid"));

@@ -46,7 +46,7 @@ TEST(TitleRecord, ReadIgnoresUnusedBitsAndSignExtendsFromBit60)
         std::int64_t code;
         bool fromPlugin;
     } cases[] = {
-        {0xA000'0000'0000'0005, 5, false},        // bits 61 and 63
+        {0xA000'0000'0000'0005, 5, false}, // bits 61 and 63
         {0x4FFF'FFFF'FFFF'FFFF, (std::int64_t{1} << 60) - 1, true},
         {0x1000'0000'0000'0000, -(std::int64_t{1} << 60), false},
         {0x1FFF'FFFF'FFFF'FFFE, -2, false},
@@ -181,7 +181,8 @@ TEST(TitleDatabase, TidyKeepsTheTitleSetLastForEachCode)
         return Entry{code, QString::fromUtf8(title), plugin};
     };
     const Case cases[] = {
-        {"distinct codes are sorted", {{3, "c", false, false}, {-7, "m", true, false}, {1, "a", false, false}},
+        {"distinct codes are sorted",
+         {{3, "c", false, false}, {-7, "m", true, false}, {1, "a", false, false}},
          {e(-7, "m", true), e(1, "a"), e(3, "c")}},
         {"three of one code: the last appended",
          {{5, "first", false, false}, {5, "second", false, false}, {2, "x", false, false}, {5, "third", true, false}},

@@ -37,10 +37,12 @@ TEST(TitleLineTokenizer, ReadsCodeTitleAndVolumeColumns)
         {QStringLiteral("\"0001234\",\"T\",\"2\""), standard, 1234, t, QStringLiteral("2"), false},
         {QStringLiteral("\"0001234\",\"T\",\"\""), standard, 1234, t, QString(), false},
         {QStringLiteral("0001234,T,"), standard, 1234, t, QString(), false},
-        {QStringLiteral("\"資料コード\",\"書名\",\"巻次\""), standard, 0, QStringLiteral("書名"), QStringLiteral("巻次"), false},
+        {QStringLiteral("\"資料コード\",\"書名\",\"巻次\""), standard, 0, QStringLiteral("書名"),
+         QStringLiteral("巻次"), false},
         {QStringLiteral("0,T,1"), standard, 0, t, QStringLiteral("1"), false},
         {QStringLiteral("\"12\",\"A, B\",\"3\""), standard, 12, QStringLiteral("A, B"), QStringLiteral("3"), false},
-        {QStringLiteral("  12,   Title here ,  3"), standard, 12, QStringLiteral("Title here "), QStringLiteral("3"), false},
+        {QStringLiteral("  12,   Title here ,  3"), standard, 12, QStringLiteral("Title here "), QStringLiteral("3"),
+         false},
         {QStringLiteral("ISBN 4-10-123,T"), standard, 123, t, QString(), false},
         {QStringLiteral("'0001234,T"), standard, 1234, t, QString(), false},
         {QStringLiteral("12 34\t5'6,T"), standard, 123456, t, QString(), false},
@@ -141,7 +143,7 @@ TEST_F(TitleFileImportTest, ACodeReadTwiceKeepsTheTitleReadLast)
 
         ASSERT_EQ(database.count(), 300) << descending;
         for (int i = 0; i < 300; ++i) {
-            const QString expected = i % 21 == 0 ? QStringLiteral("third %1").arg(i)
+            const QString expected = i % 21 == 0  ? QStringLiteral("third %1").arg(i)
                                      : i % 7 == 0 ? QStringLiteral("second %1").arg(i)
                                                   : QStringLiteral("first %1").arg(i);
             ASSERT_EQ(titleOf(descending ? 1000 - i : 1000 + i), expected) << descending << " " << i;
@@ -162,8 +164,7 @@ TEST_F(TitleFileImportTest, StopsAfterTheLineThatGoesBeyondTheCap)
 TEST_F(TitleFileImportTest, ACodeBeyond64BitsEndsTheImportAtItsLine)
 {
     database.append(500, QStringLiteral("before"), false);
-    const TitleImportResult result =
-        import(QStringLiteral("3,a\r\n2,b\r\n\"99999999999999999999\",c\r\n1,d\r\n"));
+    const TitleImportResult result = import(QStringLiteral("3,a\r\n2,b\r\n\"99999999999999999999\",c\r\n1,d\r\n"));
     EXPECT_EQ(result.outcome, Outcome::CodeOverflow);
     EXPECT_EQ(result.errorLine, 3);
     ASSERT_EQ(database.count(), 3);
@@ -177,9 +178,8 @@ TEST_F(TitleFileImportTest, AnyLineEndSeparatesLines)
     // The overflowing code on the fourth line shows how the lines were counted.
     for (const QString& end : {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}) {
         database.clear();
-        const TitleImportResult result =
-            import(QStringLiteral("1,a") + end + QStringLiteral("2,b") + end + end + QStringLiteral("99999999999999999999,c") +
-                   end + QStringLiteral("4,d"));
+        const TitleImportResult result = import(QStringLiteral("1,a") + end + QStringLiteral("2,b") + end + end +
+                                                QStringLiteral("99999999999999999999,c") + end + QStringLiteral("4,d"));
         EXPECT_EQ(result.errorLine, 4) << end.size();
         EXPECT_EQ(database.count(), 2);
     }
@@ -209,7 +209,8 @@ TEST_F(TitleFileImportTest, CrLfAcrossTheReadBlockCountsAsOneLineEnd)
 TEST_F(TitleFileImportTest, TitlesWithVolumeAreCutAt1024Characters)
 {
     const QString longTitle(1020, QChar(0x6F22));
-    import(QStringLiteral("1,") + longTitle + QStringLiteral(",123456\n2,") + QString(5000, QLatin1Char('a')) + QStringLiteral("\n"));
+    import(QStringLiteral("1,") + longTitle + QStringLiteral(",123456\n2,") + QString(5000, QLatin1Char('a')) +
+           QStringLiteral("\n"));
     EXPECT_EQ(titleOf(1), longTitle + ideographicSpace() + QStringLiteral("123"));
     EXPECT_EQ(titleOf(2), QString(1024, QLatin1Char('a')));
 }
@@ -229,7 +230,8 @@ TEST_F(TitleFileImportTest, ShowsReadingThenTidyingAndClosesBoth)
     // Each line moves the position by twice its length in characters plus 4.
     EXPECT_NE(std::find(progress.positions.begin(), progress.positions.end(), 4096 * (2 * 11 + 4)),
               progress.positions.end());
-    const auto tidy = std::find(progress.calls.begin(), progress.calls.end(), QStringLiteral("open 書名データ整頓中..."));
+    const auto tidy =
+        std::find(progress.calls.begin(), progress.calls.end(), QStringLiteral("open 書名データ整頓中..."));
     ASSERT_NE(tidy, progress.calls.end());
     EXPECT_EQ(*(tidy - 2), QStringLiteral("position %1").arg(fileSize));
     EXPECT_EQ(*(tidy - 1), QStringLiteral("close"));
@@ -240,7 +242,8 @@ TEST_F(TitleFileImportTest, NothingHappensWithoutAFile)
 {
     database.append(1, QStringLiteral("a"), false);
     folder.write(QStringLiteral("sub/inside.csv"), "2,b\n");
-    for (const QString& path : {folder.file(QStringLiteral("missing.csv")), folder.file(QStringLiteral("sub")), QString()}) {
+    for (const QString& path :
+         {folder.file(QStringLiteral("missing.csv")), folder.file(QStringLiteral("sub")), QString()}) {
         EXPECT_EQ(ImportTitleFile(database, path, TitleColumns(), &progress).outcome, Outcome::NoFile);
         EXPECT_TRUE(progress.calls.empty());
         EXPECT_EQ(database.count(), 1);
@@ -252,7 +255,8 @@ TEST_F(TitleFileImportTest, NothingHappensWithoutAFile)
 
 TEST_F(TitleFileImportTest, InvalidCp932BytesBecomeReplacementCharacters)
 {
-    folder.write(QStringLiteral("bad.csv"), QByteArray("1,A\x81\x20" "B\xFF\n2,\x82\xA0\x82\r\n3,\x83"));
+    folder.write(QStringLiteral("bad.csv"), QByteArray("1,A\x81\x20"
+                                                       "B\xFF\n2,\x82\xA0\x82\r\n3,\x83"));
     ImportTitleFile(database, folder.file(QStringLiteral("bad.csv")), TitleColumns(), nullptr);
     const QString replacement(QChar(0xFFFD));
     EXPECT_EQ(titleOf(1), QStringLiteral("A") + replacement + QStringLiteral(" B") + replacement);

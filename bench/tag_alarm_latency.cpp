@@ -1,0 +1,177 @@
+// From a tag frame leaving a gate to the alarm request arriving back at that gate, with the main window
+// and its real subsystems driving 15 loopback gates in the steady state on the system clock; beside it
+// the gate-to-host relay latency of a frame of the same size, measured in the same run.
+//
+// bench_tag_alarm_latency [TAGS] [TAG_GATES]     (defaults 300 and 15; with TAG_GATES 1 every tag comes
+//                                                from the first gate, so the shown page never changes)
+#include "support/TagBenchDesk.h"
+
+#include "gatelink/GateFrame.h"
+#include "gatelink/LinkShared.h"
+#include "gatelink/TTComXDlg.h"
+#include "tags/DetectedTagList.h"
+#include "ui/TagSubsystems.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRelaySamples = 3000;
+constexpr qint64 kSampleLimitMs = 1000;
+// A tag is dropped when its UID came within the repeat suppression time; every tag has its own UID.
+constexpr qint64 kAlarmLimitMs = 5000;
+constexpr double kTargetP99Ms = 5.0;
+
+// Spins the event loop, as the relay benchmark does, until done() holds or limitMs passed.
+template <typename Predicate> bool spinUntil(Predicate done, qint64 limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+struct Figures
+{
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+Figures figuresOf(std::vector<double> samples)
+{
+    Figures figures;
+    if (samples.empty())
+        return figures;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double p) {
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(p * static_cast<double>(samples.size())))];
+    };
+    figures.p50 = at(0.5);
+    figures.p99 = at(0.99);
+    figures.max = samples.back();
+    return figures;
+}
+
+// Microseconds from writing the frame at the gate's end until all of it was read at a host PC on the
+// relay port, one frame at a time.
+std::vector<double> relayLatency(const QByteArray& frame)
+{
+    LinkShared shared(SystemClock::instance());
+    QTcpServer gateServer;
+    gateServer.listen(QHostAddress::LocalHost, 0);
+    TTComXDlg gateLink(shared, 0);
+    TTComXDlg relayLink(shared, 15);
+    gateLink.LinkInit(nullptr, 0, false, TcpIpParaEntry{0, false, gateServer.serverPort(), QStringLiteral("127.0.0.1")},
+                      TTComXDlg::TcpIp);
+    relayLink.LinkInit(nullptr, 0, true, TcpIpParaEntry{0, true, 0, QString()}, TTComXDlg::TcpIp);
+    relayLink.setListenAddress(QHostAddress::LocalHost);
+    relayLink.ServerListen();
+    spinUntil([&] { return gateServer.hasPendingConnections() && gateLink.isConnected(); },
+                            kSampleLimitMs);
+    QTcpSocket* gate = gateServer.nextPendingConnection();
+    QTcpSocket host;
+    host.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    host.connectToHost(QHostAddress::LocalHost, relayLink.serverPort());
+    spinUntil([&] { return relayLink.activeConnections() == 1; }, kSampleLimitMs);
+    std::vector<double> samples;
+    if (!gate || relayLink.activeConnections() != 1)
+        return samples;
+    gate->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    for (int i = 0; i < kRelaySamples; ++i) {
+        QByteArray received;
+        QElapsedTimer timer;
+        timer.start();
+        gate->write(frame);
+        gate->flush();
+        const bool arrived = spinUntil(
+            [&] {
+                received += host.readAll();
+                return received.size() >= frame.size();
+            },
+            kSampleLimitMs);
+        if (!arrived)
+            break;
+        samples.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int tags = std::max(1, arguments.size() >= 2 ? arguments[1].toInt() : 300);
+    const int tagGates =
+        std::clamp(arguments.size() >= 3 ? arguments[2].toInt() : TagBenchDesk::kGates, 1, TagBenchDesk::kGates);
+
+    const QByteArray frame = GateFrame::BuildFrame('D', TagBenchDesk::uid(0) + TagBenchDesk::libraryData(0));
+    const std::vector<double> relayed = relayLatency(frame);
+
+    TagBenchDesk desk;
+    QElapsedTimer startUp;
+    startUp.start();
+    if (!desk.start(60000, 5000)) {
+        std::fprintf(stderr, "only %d of %d gates passed their start-up sequence\n", desk.gatesUp(),
+                     TagBenchDesk::kGates);
+        return 1;
+    }
+    std::printf("%d gates in the steady state after %lld ms\n", TagBenchDesk::kGates,
+                static_cast<long long>(startUp.elapsed()));
+    auto* tagSubsystems = dynamic_cast<TagSubsystems*>(&desk.form().subsystems());
+    if (!tagSubsystems)
+        return 1;
+    DetectedTagList& list = tagSubsystems->tags();
+
+    std::vector<double> latency;
+    int lost = 0;
+    for (int n = 0; n < tags; ++n) {
+        const int g = n % tagGates;
+        const LoopbackGate& gate = desk.gates().gate(g);
+        const std::size_t alarmsBefore = gate.alarmCount();
+        const int listBefore = list.count();
+        const auto code = static_cast<std::uint32_t>(1000 + n);
+        const qint64 sent = desk.gates().pushTag(g, TagBenchDesk::uid(code), TagBenchDesk::libraryData(code));
+        // The alarm's reply has been taken when the new record is marked handled and nothing waits.
+        const bool done = sent >= 0 && TagBenchDesk::pumpUntil(
+                                           [&] {
+                                               return gate.alarmCount() > alarmsBefore &&
+                                                      list.count() > listBefore &&
+                                                      list.TagAt(list.count() - 1).alarmHandled &&
+                                                      !tagSubsystems->buzzerTimer().isActive();
+                                           },
+                                           kAlarmLimitMs);
+        if (!done) {
+            ++lost;
+            continue;
+        }
+        latency.push_back((gate.alarmRead(alarmsBefore) - sent) / 1e6);
+    }
+
+    const Figures alarm = figuresOf(latency);
+    const Figures relay = figuresOf(relayed);
+    std::printf("tag frame of %lld bytes; %zu alarms of %d tags over %d gate(s) (%d without an alarm in %lld ms)\n",
+                static_cast<long long>(frame.size()), latency.size(), tags, tagGates, lost,
+                static_cast<long long>(kAlarmLimitMs));
+    std::printf("tag frame -> alarm request:    p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n", alarm.p50, alarm.p99,
+                alarm.max);
+    std::printf("gate -> relay link -> host:    p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms  (%zu frames)\n",
+                relay.p50 / 1000.0, relay.p99 / 1000.0, relay.max / 1000.0, relayed.size());
+    std::printf("alarm p99 target <= %.1f ms: %s\n", kTargetP99Ms,
+                !latency.empty() && lost == 0 && alarm.p99 <= kTargetP99Ms ? "met" : "NOT met");
+    return 0;
+}
