@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRelaySamples = 3000;
 constexpr qint64 kSampleLimitMs = 1000;
-// A tag is dropped when its UID came within the repeat suppression time; every tag has its own UID.
+// A tag without its alarm by then counts as lost (every tag has a UID of its own, so none is a repeat).
 constexpr qint64 kAlarmLimitMs = 5000;
 constexpr double kTargetP99Ms = 5.0;
 
@@ -78,8 +78,7 @@ std::vector<double> relayLatency(const QByteArray& frame)
     relayLink.LinkInit(nullptr, 0, true, TcpIpParaEntry{0, true, 0, QString()}, TTComXDlg::TcpIp);
     relayLink.setListenAddress(QHostAddress::LocalHost);
     relayLink.ServerListen();
-    spinUntil([&] { return gateServer.hasPendingConnections() && gateLink.isConnected(); },
-                            kSampleLimitMs);
+    spinUntil([&] { return gateServer.hasPendingConnections() && gateLink.isConnected(); }, kSampleLimitMs);
     QTcpSocket* gate = gateServer.nextPendingConnection();
     QTcpSocket host;
     host.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -149,8 +148,7 @@ int main(int argc, char** argv)
         // The alarm's reply has been taken when the new record is marked handled and nothing waits.
         const bool done = sent >= 0 && TagBenchDesk::pumpUntil(
                                            [&] {
-                                               return gate.alarmCount() > alarmsBefore &&
-                                                      list.count() > listBefore &&
+                                               return gate.alarmCount() > alarmsBefore && list.count() > listBefore &&
                                                       list.TagAt(list.count() - 1).alarmHandled &&
                                                       !tagSubsystems->buzzerTimer().isActive();
                                            },

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -31,7 +32,7 @@ constexpr int kPollMs = 2;
 
 std::optional<timespec> modified(const QString& path)
 {
-    struct stat info{};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return info.st_mtim;
@@ -49,15 +50,17 @@ bool writeTitleFile(const QString& path, int lines)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString text = QStringLiteral("図書館資料目録書名巻次吾輩猫名前何処生見当薄暗所泣記憶人間物語日本文学全集現代歴史科学技術"
-                                        "あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオカキクケコサシスセソ");
+    const QString text =
+        QStringLiteral("図書館資料目録書名巻次吾輩猫名前何処生見当薄暗所泣記憶人間物語日本文学全集現代歴史科学技術"
+                       "あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオカキクケコサシスセソ");
     std::vector<QByteArray> characters;
     for (const QChar c : text)
         characters.push_back(Cp932Codec::encode(QString(c)));
     std::mt19937_64 random(400000);
     QByteArray block;
     for (int line = 0; line < lines; ++line) {
-        const auto code = 100000000000LL + static_cast<std::int64_t>(random() % (line % 5 == 4 ? 1000ULL : 900000000000ULL));
+        const auto code =
+            100000000000LL + static_cast<std::int64_t>(random() % (line % 5 == 4 ? 1000ULL : 900000000000ULL));
         block += '"' + QByteArray::number(static_cast<qlonglong>(code)) + "\",\"";
         const int length = 5 + static_cast<int>(random() % 26);
         for (int i = 0; i < length; ++i)
@@ -131,8 +134,8 @@ template <typename Ready> Run runProgram(const ProgramSandbox& sandbox, Ready re
 
 void printRun(const char* label, const Run& run)
 {
-    std::printf("%-36s start -> book.dat %9.1f ms   SIGTERM -> exit %7.1f ms   total %9.1f ms%s\n", label,
-                run.readyMs, run.closeMs, run.readyMs + run.closeMs, run.ok ? "" : "   (FAILED)");
+    std::printf("%-36s start -> book.dat %9.1f ms   SIGTERM -> exit %7.1f ms   total %9.1f ms%s\n", label, run.readyMs,
+                run.closeMs, run.readyMs + run.closeMs, run.ok ? "" : "   (FAILED)");
 }
 
 } // namespace

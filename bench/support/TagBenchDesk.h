@@ -21,7 +21,7 @@
 #include <memory>
 
 // The main window with its real subsystems on the system clock, in a data folder of its own, driving
-// 15 loopback gates of this process through their start-up sequence into the steady state.
+// 15 loopback gates (on a thread of this process) through their start-up sequence into the steady state.
 class TagBenchDesk final
 {
 public:
@@ -146,8 +146,7 @@ private:
         for (int i = 0; i < kGates; ++i)
             lines << QStringLiteral("[ゲート%1]").arg(i + 1) << QStringLiteral("名称=ゲート%1").arg(i + 1)
                   << QStringLiteral("略称=G%1").arg(i + 1) << QStringLiteral("IPアドレス=127.0.0.1")
-                  << QStringLiteral("ポート番号=%1").arg(m_gates.gate(i).port())
-                  << QStringLiteral("中継ポート番号=0");
+                  << QStringLiteral("ポート番号=%1").arg(m_gates.gate(i).port()) << QStringLiteral("中継ポート番号=0");
         return Cp932Codec::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 

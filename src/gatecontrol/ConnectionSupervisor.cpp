@@ -137,6 +137,7 @@ void ConnectionSupervisor::relayCountdownDone(int slot)
 
 void ConnectionSupervisor::PingCallback(const TAsyncPingResult& result)
 {
+    m_ctx.links.wakeSequence();
     const int slot = result.identifier - 1;
     if (slot < 0 || slot >= LinkShared::kGateSlots)
         return;
@@ -186,6 +187,7 @@ void ConnectionSupervisor::replayDeferredPings()
 
 void ConnectionSupervisor::ConnectionImageClick()
 {
+    m_ctx.links.wakeSequence();
     for (int slot = 0; slot < LinkShared::kGateSlots; ++slot) {
         SequenceRecord& record = m_ctx.records[static_cast<std::size_t>(slot)];
         if (!record.listed)
@@ -203,6 +205,7 @@ void ConnectionSupervisor::ConnectionImageClick()
 
 void ConnectionSupervisor::errorWindowClosed()
 {
+    m_ctx.links.wakeSequence();
     for (int slot = 0; slot < LinkShared::kGateSlots; ++slot) {
         SequenceRecord& record = m_ctx.records[static_cast<std::size_t>(slot)];
         record.acknowledged = record.listed;
@@ -216,6 +219,7 @@ void ConnectionSupervisor::errorWindowClosed()
 
 void ConnectionSupervisor::restartSlot(int slot)
 {
+    m_ctx.links.wakeSequence();
     if (m_ctx.settings.relayServer)
         ServerSockRecreate(slot);
     // Released before the reconnect, so that a gate the error window listed connects with its new

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -23,16 +24,27 @@ constexpr int kData = 4;
 
 } // namespace
 
-GateSequence::GateSequence(const GateControlContext& context, ConnectionSupervisor& supervisor, PingService& ping)
-    : m_ctx(context), m_supervisor(supervisor), m_ping(ping)
+GateSequence::GateSequence(const GateControlContext& context, ConnectionSupervisor& supervisor, PingService& ping,
+                           TimerMode mode)
+    : m_ctx(context), m_supervisor(supervisor), m_ping(ping), m_mode(mode)
 {
+    // A sleep of seconds must end on its millisecond, as the 1 ms ticks it replaces would.
+    m_ctx.connectCheckTimer.setTimerType(Qt::PreciseTimer);
+    m_ctx.links.sequenceWake = [this] { wake(); };
+}
+
+GateSequence::~GateSequence()
+{
+    m_ctx.links.sequenceWake = nullptr;
 }
 
 void GateSequence::ConnectCheckTimerTimer()
 {
     m_ctx.connectCheckTimer.stop();
+    m_wokenInTick = false;
     if (!linkStart())
         return;
+    m_ticking = true;
     for (int slot = 0; slot < LinkShared::kGateSlots; ++slot) {
         if (!m_ctx.settings.gates[slot].active() || !m_ctx.gateLink(slot))
             continue;
@@ -44,7 +56,71 @@ void GateSequence::ConnectCheckTimerTimer()
         runStep(slot);
     }
     updateRfPauseButton();
-    m_ctx.connectCheckTimer.start();
+    m_ticking = false;
+    // What happened during the tick (events pumped by a socket re-creation) is looked at next tick.
+    const bool everyTick = m_mode == TimerMode::EveryMillisecond || m_wokenInTick;
+    arm(everyTick ? 1 : std::clamp<std::uint32_t>(msUntilDue(), 1, kMaxSleepMs));
+}
+
+void GateSequence::wake()
+{
+    if (m_ticking) {
+        m_wokenInTick = true;
+        return;
+    }
+    // Before the first start, after the stop at closing and while the network is awaited (checked once
+    // a second) the timer keeps its own pace.
+    if (m_mode == TimerMode::EveryMillisecond || m_ctx.links.connectionsDeferred || !m_ctx.connectCheckTimer.isActive())
+        return;
+    if (static_cast<std::int32_t>(m_dueTick - m_ctx.ticks.now()) <= 0)
+        return;
+    arm(0);
+}
+
+void GateSequence::arm(std::uint32_t ms)
+{
+    m_dueTick = m_ctx.ticks.now() + ms;
+    m_ctx.connectCheckTimer.start(static_cast<int>(ms));
+}
+
+std::uint32_t GateSequence::msUntilDue() const
+{
+    std::uint32_t due = std::numeric_limits<std::uint32_t>::max();
+    for (int slot = 0; slot < LinkShared::kGateSlots && due > 0; ++slot) {
+        if (m_ctx.settings.gates[slot].active() && m_ctx.gateLink(slot))
+            due = std::min(due, slotMsUntilDue(slot));
+    }
+    return due;
+}
+
+// Only the states whose next action waits for a tick-table mark are given a time; every other one
+// acts, or may act, on the next tick.
+std::uint32_t GateSequence::slotMsUntilDue(int slot) const
+{
+    constexpr std::uint32_t kNever = std::numeric_limits<std::uint32_t>::max();
+    const SequenceRecord& r = m_ctx.records[static_cast<std::size_t>(slot)];
+    const TTComXDlg& link = *m_ctx.gateLink(slot);
+    if (m_supervisor.recreating(slot) || (r.step > 0 && !link.isConnected()))
+        return 0;
+    if (isWaitStep(r.step))
+        return awaitedReply(slot) == ReplyOutcome::None ? m_ctx.ticks.remaining(TickTable::kReply + slot, kReplyLimitMs)
+                                                        : 0;
+    switch (r.step) {
+    case 0:
+        // Connected, relaying (relay reset on every tick) or listed in the error window: every tick.
+        if (link.isConnected() || relaying() || link.connectionAttempts() > 0 ||
+            m_ctx.ticks.TickElapsed(TickTable::kConnection + slot, kFirstConnectMs))
+            return 0;
+        return std::min(m_ctx.ticks.remaining(TickTable::kConnection + slot, kFirstConnectMs),
+                        m_ctx.ticks.remaining(TickTable::kReply + slot, kReplyLimitMs));
+    case 2:
+        return m_ctx.ticks.remaining(TickTable::kReply + slot,
+                                     static_cast<std::uint32_t>(100 * slot + 1000 * r.startDelay));
+    case 27:
+        return quiet() ? 0 : m_ctx.ticks.remaining(TickTable::kIdle + slot, kIdleMs);
+    default:
+        return r.step >= SequenceRecord::kShutdownDone ? kNever : 0;
+    }
 }
 
 bool GateSequence::requestAlarm(int slot)
@@ -53,21 +129,25 @@ bool GateSequence::requestAlarm(int slot)
     if (record.step != 26)
         return false;
     record.step = SequenceRecord::kAlarm;
+    wake();
     return true;
 }
 
 void GateSequence::startRfPause(int slot)
 {
     m_ctx.records[static_cast<std::size_t>(slot)].step = SequenceRecord::kRfPause;
+    wake();
 }
 
 void GateSequence::startRfResume(int slot)
 {
     m_ctx.records[static_cast<std::size_t>(slot)].step = SequenceRecord::kRfResume;
+    wake();
 }
 
 bool GateSequence::startShutdown()
 {
+    wake();
     bool shuttingDown = false;
     for (int slot = 0; slot < LinkShared::kGateSlots; ++slot) {
         m_ctx.ticks.TickMark(TickTable::kCheck + slot);
@@ -110,7 +190,7 @@ bool GateSequence::linkStart()
 {
     if (m_ctx.links.connectionsDeferred) {
         if (!m_ctx.host.networkReady()) {
-            m_ctx.connectCheckTimer.start(kDeferredIntervalMs);
+            arm(kDeferredIntervalMs);
             return false;
         }
         m_ctx.links.connectionsDeferred = false;
@@ -121,8 +201,9 @@ bool GateSequence::linkStart()
             m_ctx.ticks.TickMark(TickTable::kReply + slot);
             m_ctx.ticks.TickMark(TickTable::kConnection + slot);
         }
+        // The new links are opening their sockets: look again at once.
+        m_wokenInTick = true;
     }
-    m_ctx.connectCheckTimer.setInterval(1);
     return true;
 }
 
@@ -163,6 +244,10 @@ void GateSequence::runStep(int slot)
     SequenceRecord& r = m_ctx.records[static_cast<std::size_t>(slot)];
     TTComXDlg& link = *m_ctx.gateLink(slot);
     const bool countOnly = m_ctx.settings.countOnly;
+    if (isWaitStep(r.step)) {
+        waitStep(slot);
+        return;
+    }
     switch (r.step) {
     case 0:
         connectionWait(slot);
@@ -303,6 +388,14 @@ void GateSequence::runStep(int slot)
         m_ctx.ticks.TickMark(TickTable::kReply + slot);
         r.step = SequenceRecord::kShutdownDone;
         return;
+    default:
+        return;
+    }
+}
+
+bool GateSequence::isWaitStep(int step)
+{
+    switch (step) {
     case 3:
     case 5:
     case 7:
@@ -321,36 +414,48 @@ void GateSequence::runStep(int slot)
     case 998:
     case 1000:
     case 1002:
-        waitStep(slot);
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
-void GateSequence::waitStep(int slot)
+GateSequence::ReplyOutcome GateSequence::awaitedReply(int slot) const
 {
-    SequenceRecord& r = m_ctx.records[static_cast<std::size_t>(slot)];
-    TTComXDlg& link = *m_ctx.gateLink(slot);
+    const SequenceRecord& r = m_ctx.records[static_cast<std::size_t>(slot)];
+    const TTComXDlg& link = *m_ctx.gateLink(slot);
     const bool awaited =
         link.ReplyStatus() >= 1 && link.LastReply(kData) == r.expectedCode && link.LastReply(kLen) == r.expectedLength;
     // An answer whose LastReply copy a count frame from the gate replaced before this tick.
     const auto answered = [&](char command) {
         return link.answeredSinceSend(command, r.expectedLength, r.expectedCode);
     };
-    const bool lastAccepted = awaited && link.LastReply(kCmd) == '0';
+    if (awaited && link.LastReply(kCmd) == '0')
+        return ReplyOutcome::AcceptedLastReply;
+    if (answered('0'))
+        return ReplyOutcome::AcceptedAnswer;
+    if ((awaited && link.LastReply(kCmd) == '1') || answered('1'))
+        return ReplyOutcome::Nack;
+    return ReplyOutcome::None;
+}
+
+void GateSequence::waitStep(int slot)
+{
+    SequenceRecord& r = m_ctx.records[static_cast<std::size_t>(slot)];
+    TTComXDlg& link = *m_ctx.gateLink(slot);
+    const ReplyOutcome outcome = awaitedReply(slot);
     // The count write is awaited twice (1000, then 1002 on the stored reply); leaving 1000 always
     // goes to 1002, as step 1001 does not exist.
     const int next = r.step == 1000 ? 1002 : r.step + 1;
-    if (lastAccepted || answered('0')) {
+    if (outcome == ReplyOutcome::AcceptedLastReply || outcome == ReplyOutcome::AcceptedAnswer) {
         link.setConnected(true);
         if (r.step > 27)
             m_ctx.ticks.TickMark(TickTable::kIdle + slot);
-        onAccept(slot, lastAccepted ? ReplySource::LastReply : ReplySource::Answer);
+        onAccept(slot, outcome == ReplyOutcome::AcceptedLastReply ? ReplySource::LastReply : ReplySource::Answer);
         r.step = next;
         return;
     }
-    if ((awaited && link.LastReply(kCmd) == '1') || answered('1')) {
+    if (outcome == ReplyOutcome::Nack) {
         link.setConnected(true);
         --r.step;
         link.LinkLog(QStringLiteral("NACK 受信"), LogDirection::ToGate);

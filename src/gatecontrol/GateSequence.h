@@ -21,10 +21,29 @@ public:
     static constexpr int kTriedMs = 5000;
     static constexpr int kDeferredIntervalMs = 1000;
     static constexpr int kMaxStartDelay = 20;
+    // Longest sleep of the timer: a deadline that moved nearer without a wake (the clock jumped, a
+    // mark set back) is still seen within this time.
+    static constexpr std::uint32_t kMaxSleepMs = 50;
 
-    GateSequence(const GateControlContext& context, ConnectionSupervisor& supervisor, PingService& ping);
+    // Sleeping: after each tick the timer sleeps until the earliest moment a slot can act, and
+    // wake() brings the tick forward. EveryMillisecond ticks every millisecond, whatever is due.
+    enum class TimerMode
+    {
+        Sleeping,
+        EveryMillisecond
+    };
+
+    GateSequence(const GateControlContext& context, ConnectionSupervisor& supervisor, PingService& ping,
+                 TimerMode mode = TimerMode::Sleeping);
+    ~GateSequence();
+    GateSequence(const GateSequence&) = delete;
+    GateSequence& operator=(const GateSequence&) = delete;
 
     void ConnectCheckTimerTimer();
+    // Something outside the tick may let a slot act before the timer is due: tick at once.
+    void wake();
+    // The tick at which ConnectCheckTimer runs next.
+    std::uint32_t dueTick() const { return m_dueTick; }
 
     // Entry points of the tag processing, buzzer, RF pause and close query.
     // An alarm is taken only while the slot idles at step 26; returns whether it was.
@@ -42,6 +61,7 @@ private:
     void connectionLossCheck(int slot);
     void runStep(int slot);
     void send(int slot, int length, std::uint8_t code);
+    static bool isWaitStep(int step);
     void waitStep(int slot);
     // Where an accepted reply is read: LastReply, or the answer kept since the send.
     enum class ReplySource
@@ -49,6 +69,14 @@ private:
         LastReply,
         Answer
     };
+    enum class ReplyOutcome
+    {
+        None,
+        AcceptedLastReply,
+        AcceptedAnswer,
+        Nack
+    };
+    ReplyOutcome awaitedReply(int slot) const;
     void onAccept(int slot, ReplySource source);
     void connectionWait(int slot);
     void composeErrorWindow();
@@ -62,8 +90,16 @@ private:
     void updateRfPauseButton();
     bool relaying() const;
     bool quiet() const;
+    void arm(std::uint32_t ms);
+    // Milliseconds until the earliest slot can act without an outside event; 0 when one can now.
+    std::uint32_t msUntilDue() const;
+    std::uint32_t slotMsUntilDue(int slot) const;
 
     GateControlContext m_ctx;
     ConnectionSupervisor& m_supervisor;
     PingService& m_ping;
+    TimerMode m_mode;
+    bool m_ticking = false;
+    bool m_wokenInTick = false;
+    std::uint32_t m_dueTick = 0;
 };

@@ -18,3 +18,14 @@ void TickTable::TickMarkBack(int entry, std::uint32_t ms)
 {
     m_ticks[entry] = m_clock.tickMs() - ms;
 }
+
+std::uint32_t TickTable::remaining(int entry, std::uint32_t ms) const
+{
+    const std::uint32_t passed = ticksSince(m_ticks[entry], m_clock.tickMs());
+    return passed >= ms ? 0 : ms - passed;
+}
+
+std::uint32_t TickTable::now() const
+{
+    return m_clock.tickMs();
+}

@@ -23,6 +23,9 @@ public:
     // Marks the entry as if it had been marked ms ago, so a restarted timer has already run ms.
     void TickMarkBack(int entry, std::uint32_t ms);
     std::uint32_t stamp(int entry) const { return m_ticks[entry]; }
+    // Milliseconds left until TickElapsed (entry, ms) holds; 0 once it does.
+    std::uint32_t remaining(int entry, std::uint32_t ms) const;
+    std::uint32_t now() const;
 
 private:
     const Clock& m_clock;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class Clock;
 class GateReportSink;
@@ -39,6 +40,15 @@ struct LinkShared
     QString dataFolder;
     // Gate link i at i, relay link 15 + i at 15 + i.
     std::array<TTComXDlg*, kLinks> links{};
+
+    // Set by the gate sequence: its timer sleeps until a slot is due, so anything that may let a slot
+    // act sooner (a frame received, a connection made or lost, a step set from outside) wakes it.
+    std::function<void()> sequenceWake;
+    void wakeSequence() const
+    {
+        if (sequenceWake)
+            sequenceWake();
+    }
 
     TTComXDlg* gateLink(int slot) const { return links.at(static_cast<std::size_t>(slot)); }
     TTComXDlg* relayLink(int slot) const { return links.at(static_cast<std::size_t>(kGateSlots + slot)); }

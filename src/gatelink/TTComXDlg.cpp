@@ -162,7 +162,9 @@ void TTComXDlg::LinkClose()
 
 int TTComXDlg::ReceiveBytes(const std::uint8_t* bytes, int count)
 {
-    return m_receiver.ReceiveBytes(bytes, count);
+    const int taken = m_receiver.ReceiveBytes(bytes, count);
+    m_shared.wakeSequence();
+    return taken;
 }
 
 void TTComXDlg::Assemble()
@@ -287,6 +289,7 @@ void TTComXDlg::setConnected(bool connected)
     m_connected = connected;
     if (!connected)
         m_connectionLost = true;
+    m_shared.wakeSequence();
     emit connectedChanged(connected);
 }
 

@@ -9,12 +9,18 @@
 namespace {
 
 constexpr int kLinearScanSize = 100;
-// 65535 codes (512 KiB): a few million records then need only a few steps in main memory.
-constexpr int kSearchTreeLevels = 16;
 constexpr int kTidyProgressStep = 65536;
 
-// Asks for large memory pages under the record array: the halving steps of a big import jump
-// across it at random, and with small pages most of their time goes to address translation.
+// Slot of a code in the code table: the top bits of its product with 2^64 / golden ratio, which
+// spreads runs of neighbouring codes across the table.
+std::size_t slotOf(std::int64_t code, int shift)
+{
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ULL) >> shift);
+}
+
+// Asks for large memory pages under a large array: filling it then takes one page fault per 2 MiB
+// instead of one per 4 KiB, and look-ups that land on it at random spend less time on address
+// translation.
 template <typename T> void adviseLargePages(const std::vector<T>& storage)
 {
     constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
@@ -57,66 +63,71 @@ bool TitleDatabase::hasTitle(int i) const
 
 int TitleDatabase::FindTitle(std::int64_t code) const
 {
-    const TitleRecord* records = m_records.data();
-    const std::size_t treeSize = m_searchTree.size();
-    std::size_t node = 0;
+    // On distinct codes in order the halving and the scan can only end on the one record holding the
+    // code, so the code table gives the same answer with a probe or two.
+    if (isSorted() && m_orderedUnique)
+        return findOrdered(code);
+    const std::int64_t* codes = m_codes.data();
     int lo = 0;
     int hi = count() - 1;
     for (;;) {
         const int n = hi - lo + 1;
         if (n <= kLinearScanSize) {
             for (int i = lo; i <= hi; ++i) {
-                if (records[i].code == code)
+                if (codes[i] == code)
                     return i;
             }
             return -1;
         }
         const int mid = lo + n / 2;
-        std::int64_t midCode;
-        if (node < treeSize) {
-            midCode = m_searchTree[node];
-        } else {
-            // Both possible next steps are fetched while this one is compared.
-            __builtin_prefetch(&records[lo + (mid - lo + 1) / 2]);
-            __builtin_prefetch(&records[mid + (hi - mid + 1) / 2]);
-            midCode = records[mid].code;
-        }
-        if (midCode == code)
+        if (codes[mid] == code)
             return mid;
-        if (midCode > code) {
+        if (codes[mid] > code)
             hi = mid;
-            node = 2 * node + 1;
-        } else {
+        else
             lo = mid;
-            node = 2 * node + 2;
-        }
     }
 }
 
-void TitleDatabase::rebuildSearchTree()
+int TitleDatabase::findOrdered(std::int64_t code) const
 {
-    int levels = 0;
-    while (levels < kSearchTreeLevels && (count() >> levels) > kLinearScanSize)
-        ++levels;
-    m_searchTree.assign((std::size_t{1} << levels) - 1, 0);
-    // The same halving as FindTitle, visiting every path down to the tree's depth.
-    struct Range
-    {
-        std::size_t node;
-        int lo;
-        int hi;
-    };
-    std::vector<Range> pending{{0, 0, count() - 1}};
-    while (!pending.empty()) {
-        const Range range = pending.back();
-        pending.pop_back();
-        const int n = range.hi - range.lo + 1;
-        if (range.node >= m_searchTree.size() || n <= kLinearScanSize)
-            continue;
-        const int mid = range.lo + n / 2;
-        m_searchTree[range.node] = m_records[static_cast<std::size_t>(mid)].code;
-        pending.push_back({2 * range.node + 1, range.lo, mid});
-        pending.push_back({2 * range.node + 2, mid, range.hi});
+    if (m_codeTable.empty())
+        return -1;
+    // At most half the table is in use, so the probe meets a free entry.
+    const std::size_t mask = m_codeTable.size() - 1;
+    for (std::size_t s = slotOf(code, m_slotShift);; s = (s + 1) & mask) {
+        const std::int32_t index = m_codeTable[s];
+        if (index < 0)
+            return -1;
+        if (m_codes[static_cast<std::size_t>(index)] == code)
+            return index;
+    }
+}
+
+void TitleDatabase::indexOrderedRecords()
+{
+    m_codes.resize(m_records.size());
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        m_codes[i] = m_records[i].code;
+    m_orderedCount = count();
+    m_orderedUnique = std::adjacent_find(m_codes.begin(), m_codes.end()) == m_codes.end();
+
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * m_codes.size())
+        ++bits;
+    m_slotShift = 64 - bits;
+    m_codeTable.clear();
+    m_codeTable.shrink_to_fit();
+    m_codeTable.reserve(std::size_t{1} << bits);
+    adviseLargePages(m_codeTable);
+    m_codeTable.assign(std::size_t{1} << bits, -1);
+    const std::size_t mask = m_codeTable.size() - 1;
+    for (std::size_t i = 0; i < m_codes.size(); ++i) {
+        std::size_t s = slotOf(m_codes[i], m_slotShift);
+        while (m_codeTable[s] >= 0 && m_codes[static_cast<std::size_t>(m_codeTable[s])] != m_codes[i])
+            s = (s + 1) & mask;
+        if (m_codeTable[s] < 0)
+            m_codeTable[s] = static_cast<std::int32_t>(i);
     }
 }
 
@@ -125,7 +136,10 @@ void TitleDatabase::clear()
     m_records.clear();
     m_titles.clear();
     m_titleStamps.clear();
-    m_searchTree.clear();
+    m_codes.clear();
+    m_orderedCount = 0;
+    m_orderedUnique = true;
+    m_codeTable.clear();
 }
 
 void TitleDatabase::reserve(int n)
@@ -133,9 +147,13 @@ void TitleDatabase::reserve(int n)
     const int wanted = std::clamp(n, 0, kIndexLimit + 1);
     const auto rounded = static_cast<std::size_t>((wanted + kGrowth - 1) / kGrowth * kGrowth);
     m_records.reserve(rounded);
-    adviseLargePages(m_records);
+    m_codes.reserve(rounded);
     m_titles.reserve(rounded);
     m_titleStamps.reserve(rounded);
+    adviseLargePages(m_records);
+    adviseLargePages(m_codes);
+    adviseLargePages(m_titles);
+    adviseLargePages(m_titleStamps);
 }
 
 int TitleDatabase::append(std::int64_t code, const QString& title, bool fromPlugin)
@@ -148,9 +166,9 @@ int TitleDatabase::append(std::int64_t code, const QString& title, bool fromPlug
     record.fromPlugin = fromPlugin;
     record.titleIndex = static_cast<std::int32_t>(m_titles.size());
     m_records.push_back(record);
+    m_codes.push_back(record.code);
     m_titles.push_back(title);
     m_titleStamps.push_back(m_nextStamp++);
-    m_searchTree.clear();
     return count() - 1;
 }
 
@@ -165,19 +183,23 @@ void TitleDatabase::replaceTitle(int i, const QString& title, bool fromPlugin)
 
 void TitleDatabase::sortByCode()
 {
-    std::vector<SortKey> keys;
-    keys.reserve(m_records.size());
-    for (const TitleRecord& record : m_records) {
-        keys.push_back({record.code, m_titleStamps[static_cast<std::size_t>(record.titleIndex)], record.titleIndex,
-                        record.fromPlugin});
+    // In a block of its own, so that the keys are freed before the code table is built.
+    {
+        std::vector<SortKey> keys;
+        keys.reserve(m_records.size());
+        adviseLargePages(keys);
+        for (const TitleRecord& record : m_records) {
+            keys.push_back({record.code, m_titleStamps[static_cast<std::size_t>(record.titleIndex)],
+                            record.titleIndex, record.fromPlugin});
+        }
+        // A database that was in order before the latest appends needs only its tail sorted and merged in.
+        const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), keyLess);
+        std::sort(unsorted, keys.end(), keyLess);
+        std::inplace_merge(keys.begin(), unsorted, keys.end(), keyLess);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            m_records[i] = TitleRecord{keys[i].code, keys[i].fromPlugin, keys[i].titleIndex};
     }
-    // A database that was in order before the latest appends needs only its tail sorted and merged in.
-    const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), keyLess);
-    std::sort(unsorted, keys.end(), keyLess);
-    std::inplace_merge(keys.begin(), unsorted, keys.end(), keyLess);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        m_records[i] = TitleRecord{keys[i].code, keys[i].fromPlugin, keys[i].titleIndex};
-    rebuildSearchTree();
+    indexOrderedRecords();
 }
 
 void TitleDatabase::TidyTitles(ProgressSink* progress)
@@ -218,7 +240,7 @@ void TitleDatabase::TidyTitles(ProgressSink* progress)
     m_titleStamps.resize(next);
     for (TitleRecord& record : m_records)
         record.titleIndex = newIndex[static_cast<std::size_t>(record.titleIndex)];
-    rebuildSearchTree();
+    indexOrderedRecords();
 
     if (progress) {
         progress->ProgPosition(total);

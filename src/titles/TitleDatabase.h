@@ -28,6 +28,11 @@ public:
 
     // Index of a record with the code, or -1. Halving down to 100 records, then a linear scan.
     int FindTitle(std::int64_t code) const;
+    // Index of a record with the code among the records the last sortByCode or TidyTitles put in
+    // order (records appended since are not searched), or -1. Of several equal codes, any one.
+    int findOrdered(std::int64_t code) const;
+    // No record was appended since the last sortByCode or TidyTitles.
+    bool isSorted() const { return m_orderedCount == count(); }
 
     void clear();
     // Room for n records and titles, so a large load grows the storage once.
@@ -44,15 +49,23 @@ public:
     void TidyTitles(ProgressSink* progress);
 
 private:
-    void rebuildSearchTree();
+    // Refreshes the codes and the code table after the records were put in order.
+    void indexOrderedRecords();
 
     std::vector<TitleRecord> m_records;
+    // The records' codes, in step with them: the halving and the scan touch only these 8 bytes per record.
+    std::vector<std::int64_t> m_codes;
     std::vector<QString> m_titles;
     // When each title list entry was last set; orders the records of one code for the tidy.
     std::vector<std::uint64_t> m_titleStamps;
     std::uint64_t m_nextStamp = 0;
-    // The codes FindTitle meets in its first halving steps, as a small implicit tree (children of node
-    // k at 2k + 1 and 2k + 2), so that those steps stay in the processor cache. Empty when the records
-    // changed since the last sort or tidy.
-    std::vector<std::int64_t> m_searchTree;
+    // The first m_orderedCount codes are ascending (the records put in order by the last sort or
+    // tidy); m_orderedUnique when no two of them are equal.
+    int m_orderedCount = 0;
+    bool m_orderedUnique = true;
+    // Where each of the ordered codes lies (the first record of equal ones): record indexes placed by
+    // the code's hash, -1 for a free entry, at most half of them used. A look-up costs a probe or two
+    // into main memory instead of a chain of dependent steps through the halving.
+    std::vector<std::int32_t> m_codeTable;
+    int m_slotShift = 64;
 };

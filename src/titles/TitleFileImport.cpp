@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -140,13 +141,46 @@ private:
             title.truncate(kMaxTitleLength);
 
         ++m_result.linesTaken;
-        // The look-up covers the whole array, the records appended by this import included, though
-        // they are not in order yet; a code it misses is appended again and the tidy keeps the later one.
-        const int target = m_database.FindTitle(parsed.code);
-        if (target >= 0)
+        // As the record will hold it, so that codes equal in their stored bits count as one.
+        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(parsed.code));
+        const int target = findTarget(code);
+        if (target >= 0) {
             m_database.replaceTitle(target, title, false);
-        else if (m_database.append(parsed.code, title, false) < 0)
+        } else {
+            const int appended = m_database.append(parsed.code, title, false);
+            if (appended < 0)
+                return false;
+            if (m_countsExactly)
+                m_appendedSinceTidy.emplace(code, appended);
+        }
+        return withinCap();
+    }
+
+    // The record whose title this line replaces, or -1 to append one. Only the records in order
+    // before the import are searched: a code repeated within the file is appended again, and since
+    // the tidy keeps the title set last for each code, the database ends up the same as if the
+    // repeat had been found.
+    int findTarget(std::int64_t code) const
+    {
+        const int found = m_database.findOrdered(code);
+        if (found >= 0 || !m_countsExactly)
+            return found;
+        const auto appended = m_appendedSinceTidy.find(code);
+        return appended == m_appendedSinceTidy.end() ? -1 : appended->second;
+    }
+
+    // The cap is on distinct codes. Repeats appended again can make the record count overshoot, so
+    // the first time it does the records are tidied to count them, and from then on every repeat
+    // is found.
+    bool withinCap()
+    {
+        if (m_database.count() <= m_recordCap)
+            return true;
+        if (m_countsExactly)
             return false;
+        m_database.sortByCode();
+        m_database.TidyTitles(nullptr);
+        m_countsExactly = true;
         return m_database.count() <= m_recordCap;
     }
 
@@ -158,6 +192,9 @@ private:
     qint64 m_lineNumber = 0;
     qint64 m_position = 0;
     bool m_afterCr = false;
+    // Set once the records were tidied to count them; the codes appended since then.
+    bool m_countsExactly = false;
+    std::unordered_map<std::int64_t, int> m_appendedSinceTidy;
 };
 
 } // namespace
@@ -179,6 +216,9 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
         progress->ProgPosition(0);
     }
     database.reserve(clampToInt(std::min<qint64>(fileSize / 16, recordCap) + database.count()));
+    // The look-ups search only the records in order.
+    if (!database.isSorted())
+        database.sortByCode();
 
     Importer importer(database, columns, progress, recordCap);
     TitleFileReader reader(file);

@@ -24,7 +24,7 @@ struct TitleImportResult
     qint64 linesTaken = 0;
 };
 
-// Most records an import reads; it stops after the line that goes beyond.
+// Most records (distinct codes) an import leaves; it stops after the line that goes beyond.
 constexpr int kTitleImportRecordCap = 4000000;
 
 // Merges the title file at path into the database (replacing the titles of codes it already holds),

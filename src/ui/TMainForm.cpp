@@ -25,6 +25,7 @@
 #include "ui/TagSubsystems.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontDatabase>
@@ -75,9 +76,13 @@ TMainForm::TMainForm(const StartupOptions& options, QWidget* parent)
     createCountCommands();
     createGateControl();
     createTagCommands();
+    createKeyCommands();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TMainForm::buildWindow()
 {
@@ -186,7 +191,11 @@ void TMainForm::buildMenus()
     m_titleDatabaseMenu->addAction(QStringLiteral("エクスポート(CSV)出力(&B)"))->setObjectName(QStringLiteral("CSVB2"));
     QMenu* countDatabase = file->addMenu(QStringLiteral("人数カウントデータベース(&P)"));
     countDatabase->setObjectName(QStringLiteral("P1"));
-    countDatabase->addAction(QStringLiteral("エクスポート(CSV)出力(&B)"))->setObjectName(QStringLiteral("CSVB3"));
+    QAction* countExport = countDatabase->addAction(QStringLiteral("エクスポート(CSV)出力(&B)"));
+    countExport->setObjectName(QStringLiteral("CSVB3"));
+    // Ctrl+E is the key table's; the entry only shows it, its context keeps it from firing a second time.
+    countExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    countExport->setShortcutContext(Qt::WidgetShortcut);
     countDatabase->addAction(QStringLiteral("インポート(CSV)入力(&I)"))->setObjectName(QStringLiteral("CSV1"));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("終了(&X)"));
@@ -292,8 +301,11 @@ void TMainForm::createCountView()
     m_countView = std::make_unique<CountView>(parts, *this);
     m_layoutPass = std::make_unique<LayoutPass>(*m_countView, m_settings, PageControl1, Timer1, Timer2);
     m_counts.setViewHost(m_countView.get());
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this](int index) { m_countView->PageControl1Change(index, m_layoutPass->pending()); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        m_countView->PageControl1Change(index, m_layoutPass->pending());
+        // The RF pause button follows the shown gate's step.
+        m_linkShared.wakeSequence();
+    });
 }
 
 void TMainForm::pickTagFont(int gate, int aspectClass)

@@ -36,6 +36,7 @@ class MainFormPrompts;
 class MainFormSubsystems;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -202,6 +203,13 @@ private:
     void createLinks();
     void createGateControl();
     void createTagCommands();
+    // The key table and the menu entries of this window that no subsystem owns.
+    void createKeyCommands();
+    // Every key press meant for this window, before the focused control sees it; true when the key
+    // belongs to a row of the key table (the control then does not get it).
+    bool FormKeyDown(QKeyEvent* event);
+    // "WardaleCounterについて(&A)".
+    void G1Click();
     // "検知タグクリア(Del)" and the Delete key: the shown gate's detected tags.
     void Gate1TagClearButtonClick();
     QStringList activeGateAddresses() const;

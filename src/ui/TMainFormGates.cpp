@@ -14,10 +14,11 @@
 #include "ui/TRfStopFrom.h"
 #include "ui/TSetTCPIPDlg.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 
 void TMainForm::createGateControl()
@@ -28,35 +29,19 @@ void TMainForm::createGateControl()
     m_schedules = std::make_unique<DailySchedules>(m_linkShared, m_linkLog, m_settings);
 
     connect(Gate1StopButton, &QPushButton::clicked, this, &TMainForm::Gate1StopButtonClick);
-    auto* pauseShortcut = new QShortcut(this);
-    pauseShortcut->setKeys({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::SHIFT | Qt::Key_Escape),
-                            QKeySequence(Qt::CTRL | Qt::Key_Escape),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Escape)});
-    connect(pauseShortcut, &QShortcut::activated, this, [this] {
-        // The pause window is modal, so the guard stays set while it is open.
-        if (m_keyGuard)
-            return;
-        m_keyGuard = true;
-        if (!m_settings.countOnly && Gate1StopButton->isEnabled())
-            Gate1StopButtonClick();
-        m_keyGuard = false;
-    });
-
-    auto* lanShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this);
-    lanShortcut->setContext(Qt::ApplicationShortcut);
-    connect(lanShortcut, &QShortcut::activated, this, [this] {
-        // The dialog is modal, so the guard stays set while it is open.
-        if (m_keyGuard)
-            return;
-        m_keyGuard = true;
-        TCPIPOpen(shownGate());
-        m_keyGuard = false;
-    });
     ConnectionImage->installEventFilter(this);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // A key a control of this window would get; a disabled window (during an export) takes none, and
+        // the menu bar keeps its own keys while the operator walks it.
+        const auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == this && target != menuBar() && isEnabled())
+            return FormKeyDown(static_cast<QKeyEvent*>(event));
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched == ConnectionImage) {
         if (event->type() == QEvent::MouseButtonPress) {
             ConnectionPanel->setFrameShadow(QFrame::Sunken);

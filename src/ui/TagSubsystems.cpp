@@ -75,6 +75,8 @@ void TagSubsystems::RefreshTitleDatabase()
 QString TagSubsystems::resolveTitle(std::int64_t code, const QString& codeText)
 {
     const SettingsRecord& settings = m_window.settings();
+    // The tag view is busy now and a look-up may pump events: idling gates hold still meanwhile.
+    m_window.linkShared().wakeSequence();
     m_resolver->setSettings({settings.titlePluginProgram, settings.titlePluginArguments, settings.noTitleMessage});
     return m_resolver->ResolveTitle(code, codeText);
 }
@@ -91,8 +93,15 @@ bool TagSubsystems::tagViewBusy() const
 
 void TagSubsystems::restartGridUpdateTimer()
 {
-    GridUpDateTimer.stop();
-    GridUpDateTimer.start();
+    enableGridUpdate();
+}
+
+void TagSubsystems::enableGridUpdate()
+{
+    // A running timer keeps its phase: restarting it on every alarm would hold the grid back for as
+    // long as tags keep coming faster than its interval.
+    if (!GridUpDateTimer.isActive())
+        GridUpDateTimer.start();
 }
 
 void TagSubsystems::markAlarmsHandled(int gate)
@@ -110,6 +119,14 @@ void TagSubsystems::BuzzerTimerTimer()
     BuzzerTimer.stop();
     if (BuzzerTick(m_processor.tags(), m_window.sequence()))
         BuzzerTimer.start();
+    m_window.linkShared().wakeSequence();
+}
+
+void TagSubsystems::startBuzzer()
+{
+    BuzzerTimer.start();
+    // Idling gates hold still while the buzzer runs.
+    m_window.linkShared().wakeSequence();
 }
 
 void TagSubsystems::pickTagFont(int gate, int aspectClass)
@@ -184,6 +201,7 @@ int TagSubsystems::sequenceStep(int gate) const
 void TagSubsystems::setSequenceStep(int gate, int step)
 {
     m_window.sequence()[static_cast<std::size_t>(gate)].step = step;
+    m_window.linkShared().wakeSequence();
 }
 
 int TagSubsystems::shownGateSlot() const
@@ -193,8 +211,13 @@ int TagSubsystems::shownGateSlot() const
 
 void TagSubsystems::showGatePage(int gate)
 {
-    // The page control's change signal runs the page-change handling.
-    m_window.pageControl()->setCurrentIndex(gate);
+    // The page comes forward right after the alarm has left: repainting the window first would hold
+    // the alarm back by the length of a repaint. The page control's change signal runs the page-change
+    // handling.
+    QTimer::singleShot(kPageForwardDelayMs, this, [this, gate] {
+        if (!m_window.isClosing())
+            m_window.pageControl()->setCurrentIndex(gate);
+    });
 }
 
 void TagSubsystems::logLine(int gate, const QString& text)

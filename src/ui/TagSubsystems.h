@@ -25,6 +25,8 @@ class TagSubsystems final : public QObject, public MainFormSubsystems, private T
 
 public:
     static constexpr int kGridUpdateMs = 500;
+    // Long enough for the alarm step's command to leave on the sequence's next ticks.
+    static constexpr int kPageForwardDelayMs = 10;
 
     explicit TagSubsystems(TMainForm& window);
     ~TagSubsystems() override;
@@ -60,8 +62,8 @@ private:
     void setSequenceStep(int gate, int step) override;
     int shownGateSlot() const override;
     void showGatePage(int gate) override;
-    void startBuzzer() override { BuzzerTimer.start(); }
-    void enableGridUpdate() override { GridUpDateTimer.start(); }
+    void startBuzzer() override;
+    void enableGridUpdate() override;
     void gateTagsCleared(int gate) override;
     void logLine(int gate, const QString& text) override;
 

@@ -22,6 +22,7 @@ public:
     void createPluginRunner() override { calls << QStringLiteral("createPluginRunner"); }
     void RefreshTitleDatabase() override { calls << QStringLiteral("RefreshTitleDatabase"); }
     bool xlsxReportAvailable() override { return xlsx; }
+    void ClearGateTags(int gate) override { calls << QStringLiteral("ClearGateTags %1").arg(gate); }
 };
 
 class ScriptedPrompts final : public MainFormPrompts

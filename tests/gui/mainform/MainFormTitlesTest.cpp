@@ -147,3 +147,18 @@ TEST(DebugTagLogView, FollowsTheLinkThatReportedLastWithItsCountsAndTotal)
     EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("0102030405060709"));
     EXPECT_EQ(grid->rowCount(), DebugTagTable::kMinGridRows);
 }
+
+TEST(MainFormTitles, GridRefreshKeepsItsTimeWhileAlarmsFollowEachOther)
+{
+    TitleDesk desk;
+    QTimer& refresh = desk.subsystems->gridUpdateTimer();
+    refresh.stop();
+    desk.form->restartGridUpdateTimer();
+    QTest::qWait(300);
+    // A second alarm 300 ms later leaves the refresh due 200 ms from now, not 500 ms: alarms coming
+    // faster than the interval would otherwise hold the grid back for good.
+    desk.form->restartGridUpdateTimer();
+    EXPECT_TRUE(refresh.isActive());
+    EXPECT_LE(refresh.remainingTime(), 260);
+    desk.form->close();
+}

@@ -83,7 +83,8 @@ public:
 class SequenceBench
 {
 public:
-    explicit SequenceBench(int activeSlots = 1)
+    explicit SequenceBench(int activeSlots = 1, GateSequence::TimerMode mode = GateSequence::TimerMode::Sleeping)
+        : timerMode(mode)
     {
         settings.relayServer = false;
         settings.countOnly = false;
@@ -147,6 +148,7 @@ public:
         return false;
     }
 
+    GateSequence::TimerMode timerMode;
     ManualClock clock{0.0, 1000000};
     SettingsRecord settings;
     tagTCPIPPara tcpip;
@@ -169,5 +171,5 @@ public:
                                         if (duringWait)
                                             duringWait();
                                     }};
-    GateSequence sequence{context, supervisor, ping};
+    GateSequence sequence{context, supervisor, ping, timerMode};
 };

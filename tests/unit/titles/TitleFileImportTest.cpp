@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -171,6 +174,156 @@ TEST_F(TitleFileImportTest, ACodeBeyond64BitsEndsTheImportAtItsLine)
     EXPECT_EQ(database.record(0).code, 2);
     EXPECT_EQ(titleOf(500), QStringLiteral("before"));
     EXPECT_EQ(titleOf(1), QStringLiteral("<none>"));
+}
+
+// The import taken word for word: every line looks its code up with the halving over the whole
+// array, the records it appended out of order included, and a code it misses is appended again.
+class LiteralImport
+{
+public:
+    struct Record
+    {
+        std::int64_t code;
+        QString title;
+        bool fromPlugin;
+        std::uint64_t setAt;
+    };
+
+    void append(std::int64_t code, const QString& title, bool fromPlugin)
+    {
+        m_records.push_back({code, title, fromPlugin, m_clock++});
+    }
+    void sortByCode()
+    {
+        std::stable_sort(m_records.begin(), m_records.end(),
+                         [](const Record& a, const Record& b) { return a.code < b.code; });
+    }
+    void takeLine(const QString& line)
+    {
+        const TitleLine parsed = TitleLine::tokenize(line, TitleColumns());
+        if (parsed.title.isEmpty() || parsed.code <= 0)
+            return;
+        const int target = find(parsed.code);
+        if (target < 0) {
+            missedRepeats += find(parsed.code, true) >= 0 ? 1 : 0;
+            append(parsed.code, parsed.title, false);
+        } else {
+            m_records[static_cast<std::size_t>(target)] = {parsed.code, parsed.title, false, m_clock++};
+        }
+    }
+    // Sort and tidy: one record per code, the one whose title was set last.
+    std::vector<std::tuple<std::int64_t, QString, bool>> tidied() const
+    {
+        std::map<std::int64_t, Record> last;
+        for (const Record& record : m_records) {
+            const auto [it, added] = last.emplace(record.code, record);
+            if (!added && it->second.setAt < record.setAt)
+                it->second = record;
+        }
+        std::vector<std::tuple<std::int64_t, QString, bool>> result;
+        for (const auto& [code, record] : last)
+            result.emplace_back(code, record.title, record.fromPlugin);
+        return result;
+    }
+
+    int missedRepeats = 0;
+
+private:
+    int find(std::int64_t code, bool everyRecord = false) const
+    {
+        int lo = 0;
+        int hi = static_cast<int>(m_records.size()) - 1;
+        for (;;) {
+            const int n = hi - lo + 1;
+            if (n <= 100 || everyRecord) {
+                for (int i = lo; i <= hi; ++i) {
+                    if (m_records[static_cast<std::size_t>(i)].code == code)
+                        return i;
+                }
+                return -1;
+            }
+            const int mid = lo + n / 2;
+            const std::int64_t midCode = m_records[static_cast<std::size_t>(mid)].code;
+            if (midCode == code)
+                return mid;
+            if (midCode > code)
+                hi = mid;
+            else
+                lo = mid;
+        }
+    }
+
+    std::vector<Record> m_records;
+    std::uint64_t m_clock = 0;
+};
+
+TEST_F(TitleFileImportTest, EndsWithTheSameRecordsAsLookingEveryLineUpInTheWholeArray)
+{
+    enum class Start
+    {
+        Empty,
+        Tidied,
+        SortedThenAppended,
+    };
+    std::mt19937 random(2305);
+    for (const Start start : {Start::Empty, Start::Tidied, Start::SortedThenAppended}) {
+        for (int round = 0; round < 3; ++round) {
+            database.clear();
+            LiteralImport literal;
+            const auto both = [&](std::int64_t code, const QString& title, bool fromPlugin) {
+                database.append(code, title, fromPlugin);
+                literal.append(code, title, fromPlugin);
+            };
+            if (start != Start::Empty) {
+                for (int i = 0; i < 300; ++i)
+                    both(1000 + 2 * i, QStringLiteral("old %1").arg(i), i % 3 == 0);
+                database.sortByCode();
+                literal.sortByCode();
+                if (start == Start::Tidied)
+                    database.TidyTitles(nullptr);
+                else
+                    for (int i = 0; i < 150; ++i)
+                        both(900 + static_cast<int>(random() % 800), QStringLiteral("tail %1").arg(i), true);
+            }
+            QString text;
+            for (int line = 0; line < 3000; ++line) {
+                const int kind = static_cast<int>(random() % 40);
+                const QString code = kind == 0   ? QStringLiteral("x")
+                                     : kind == 1 ? QStringLiteral("0")
+                                                 : QString::number(900 + random() % 1000);
+                const QString line_ = code + (kind == 2 ? QStringLiteral(",") : QStringLiteral(",L%1").arg(line));
+                literal.takeLine(line_);
+                text += line_ + QStringLiteral("\r\n");
+            }
+            // The halving misses repeats in the unsorted records, so the two imports take different
+            // paths to their ends.
+            ASSERT_GT(literal.missedRepeats, 0);
+            import(text);
+
+            std::vector<std::tuple<std::int64_t, QString, bool>> imported;
+            for (int i = 0; i < database.count(); ++i)
+                imported.emplace_back(database.record(i).code, database.titleOf(i), database.record(i).fromPlugin);
+            EXPECT_EQ(imported, literal.tidied()) << static_cast<int>(start) << " " << round;
+        }
+    }
+}
+
+TEST_F(TitleFileImportTest, TheCapCountsCodesNotTheRepeatsOfThem)
+{
+    // Descending codes leave the appended records out of order for the look-up; their repeats
+    // must not count against the cap.
+    QString text;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("%1,pass %2\n").arg(5000 - i).arg(pass);
+    }
+    text += QStringLiteral("1,one too many\n2,two too many\n");
+    const TitleImportResult result = import(text, 400);
+    EXPECT_EQ(result.linesTaken, 1201);
+    ASSERT_EQ(database.count(), 401);
+    EXPECT_EQ(titleOf(4601), QStringLiteral("pass 2"));
+    EXPECT_EQ(titleOf(1), QStringLiteral("one too many"));
+    EXPECT_EQ(titleOf(2), QStringLiteral("<none>"));
 }
 
 TEST_F(TitleFileImportTest, AnyLineEndSeparatesLines)
