@@ -15,6 +15,9 @@ QByteArray SoakSettings::optionsIni(const QList<std::pair<QString, quint16>>& ga
                       QStringLiteral("人数カウントのみ=NO"),
                       QStringLiteral("終了時人数カウントCSV出力=NO"),
                       QStringLiteral("自動保存間隔[分]=1"),
+                      // Every hour is a band, so visitors at any time of day reach the day totals.
+                      QStringLiteral("開始時間帯=0"),
+                      QStringLiteral("終了時間帯=23"),
                       QStringLiteral("中継サーバー=ON"),
                       QStringLiteral("自動再接続=YES"),
                       QStringLiteral("ホストPC切断猶予時間[秒]=0"),
