@@ -2,8 +2,12 @@
 // and its real subsystems driving 15 loopback gates in the steady state on the system clock; beside it
 // the gate-to-host relay latency of a frame of the same size, measured in the same run.
 //
-// bench_tag_alarm_latency [TAGS] [TAG_GATES]     (defaults 300 and 15; with TAG_GATES 1 every tag comes
-//                                                from the first gate, so the shown page never changes)
+// bench_tag_alarm_latency [TAGS] [TAG_GATES] [GAP_MS]
+//     defaults 300, 15 and 100: each tag comes from the next gate (so every tag brings another page
+//     forward) GAP_MS after the previous alarm was handled; with TAG_GATES 1 every tag comes from the
+//     first gate, so the shown page never changes; with GAP_MS 0 the tags follow each other at once,
+//     a burst far beyond a library's entrance in which each tag also waits for the repaints the
+//     previous ones caused.
 #include "support/TagBenchDesk.h"
 
 #include "gatelink/GateFrame.h"
@@ -117,6 +121,7 @@ int main(int argc, char** argv)
     const int tags = std::max(1, arguments.size() >= 2 ? arguments[1].toInt() : 300);
     const int tagGates =
         std::clamp(arguments.size() >= 3 ? arguments[2].toInt() : TagBenchDesk::kGates, 1, TagBenchDesk::kGates);
+    const int gapMs = std::max(0, arguments.size() >= 4 ? arguments[3].toInt() : 100);
 
     const QByteArray frame = GateFrame::BuildFrame('D', TagBenchDesk::uid(0) + TagBenchDesk::libraryData(0));
     const std::vector<double> relayed = relayLatency(frame);
@@ -139,6 +144,7 @@ int main(int argc, char** argv)
     std::vector<double> latency;
     int lost = 0;
     for (int n = 0; n < tags; ++n) {
+        TagBenchDesk::pumpFor(gapMs);
         const int g = n % tagGates;
         const LoopbackGate& gate = desk.gates().gate(g);
         const std::size_t alarmsBefore = gate.alarmCount();
@@ -162,8 +168,9 @@ int main(int argc, char** argv)
 
     const Figures alarm = figuresOf(latency);
     const Figures relay = figuresOf(relayed);
-    std::printf("tag frame of %lld bytes; %zu alarms of %d tags over %d gate(s) (%d without an alarm in %lld ms)\n",
-                static_cast<long long>(frame.size()), latency.size(), tags, tagGates, lost,
+    std::printf("tag frame of %lld bytes; %zu alarms of %d tags over %d gate(s), %d ms apart (%d without an alarm in "
+                "%lld ms)\n",
+                static_cast<long long>(frame.size()), latency.size(), tags, tagGates, gapMs, lost,
                 static_cast<long long>(kAlarmLimitMs));
     std::printf("tag frame -> alarm request:    p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n", alarm.p50, alarm.p99,
                 alarm.max);

@@ -38,9 +38,9 @@ QHash<std::int64_t, QString> expectedTitles(const TitleDatabase& before, const Q
         }
         if (line.title.isEmpty() || line.code <= 0)
             continue;
-        QString title = line.title;
+        QString title = line.title.toString();
         if (!line.volume.isEmpty())
-            title += QChar(0x3000) + line.volume;
+            title += QChar(0x3000) + line.volume.toString();
         titles.insert(TitleRecord::codeOf(static_cast<std::uint64_t>(line.code)), title.left(1024));
     }
     return titles;

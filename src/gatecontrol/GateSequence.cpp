@@ -129,6 +129,13 @@ bool GateSequence::requestAlarm(int slot)
     if (record.step != 26)
         return false;
     record.step = SequenceRecord::kAlarm;
+    // The alarm leaves at once rather than on the next tick: a tick waits behind every window repaint
+    // already queued (a page brought forward, a grid refreshed), and the gate should sound now.
+    if (!m_ticking && m_ctx.connectCheckTimer.isActive() && !m_ctx.links.connectionsDeferred &&
+        m_ctx.settings.gates[slot].active() && m_ctx.gateLink(slot) && m_ctx.gateLink(slot)->isConnected()) {
+        runStep(slot);
+        return true;
+    }
     wake();
     return true;
 }

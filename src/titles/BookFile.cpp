@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,21 +23,21 @@ BookFile::Load refused(const QString& reason)
     return {false, reason};
 }
 
-// UTF-16LE bytes at any alignment as a title.
-QString titleFrom(const std::uint8_t* bytes, std::int32_t byteLength)
+// UTF-16LE bytes at any alignment as a title, in a buffer reused from entry to entry.
+QStringView titleFrom(const std::uint8_t* bytes, std::int32_t byteLength, std::u16string& buffer)
 {
-    const qsizetype length = byteLength / 2;
-    QString title(length, Qt::Uninitialized);
+    const auto length = static_cast<std::size_t>(byteLength / 2);
+    buffer.resize(length);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(title.data(), bytes, static_cast<std::size_t>(byteLength));
+        std::memcpy(buffer.data(), bytes, static_cast<std::size_t>(byteLength));
     } else {
-        for (qsizetype i = 0; i < length; ++i)
-            title[i] = QChar(LittleEndian::u16(bytes + 2 * i));
+        for (std::size_t i = 0; i < length; ++i)
+            buffer[i] = LittleEndian::u16(bytes + 2 * i);
     }
-    return title;
+    return QStringView(buffer.data(), static_cast<qsizetype>(length));
 }
 
-void putTitle(std::uint8_t* out, const QString& title)
+void putTitle(std::uint8_t* out, QStringView title)
 {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, title.utf16(), static_cast<std::size_t>(title.size()) * 2);
@@ -70,7 +71,9 @@ BookFile::Load parse(const std::uint8_t* data, qint64 size, TitleDatabase& title
     if (qint64{count} * entryHead > size - BookFile::kHeaderSize)
         return refused(QStringLiteral("%1 entries of at least %2 bytes do not fit the file").arg(count).arg(entryHead));
 
-    titles.reserve(count);
+    // The titles take at most the file's bytes.
+    titles.reserve(count, (size - BookFile::kHeaderSize) / 2);
+    std::u16string buffer;
     qint64 position = BookFile::kHeaderSize;
     for (std::int32_t i = 0; i < count; ++i) {
         if (size - position < entryHead)
@@ -83,7 +86,7 @@ BookFile::Load parse(const std::uint8_t* data, qint64 size, TitleDatabase& title
         if (length > size - position)
             return refused(
                 QStringLiteral("entry %1: title of %2 bytes runs past the end of the file").arg(i + 1).arg(length));
-        titles.append(record.code, titleFrom(data + position, length), false);
+        titles.append(record.code, titleFrom(data + position, length, buffer), false);
         position += length;
     }
     return {true, {}};
@@ -111,7 +114,7 @@ bool BookFile::write(const TitleDatabase& titles, QIODevice& device)
     LittleEndian::putI32(header + 4, titles.count());
     LittleEndian::putI32(header + 8, kRecordSize);
     for (int i = 0; i < titles.count(); ++i) {
-        const QString title = titles.titleOf(i);
+        const QStringView title = titles.titleView(i);
         const std::int32_t length = static_cast<std::int32_t>(title.size() * 2);
         std::uint8_t* entry = grow(kRecordSize + 4 + length);
         titles.record(i).write(entry);

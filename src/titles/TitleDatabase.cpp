@@ -50,9 +50,12 @@ bool keyLess(const SortKey& a, const SortKey& b)
 
 } // namespace
 
-QString TitleDatabase::titleOf(int i) const
+QStringView TitleDatabase::titleView(int i) const
 {
-    return hasTitle(i) ? m_titles[static_cast<std::size_t>(record(i).titleIndex)] : QString();
+    if (!hasTitle(i))
+        return {};
+    const TitleSpan span = m_titles[static_cast<std::size_t>(record(i).titleIndex)];
+    return QStringView(m_text.data() + span.start, span.length);
 }
 
 bool TitleDatabase::hasTitle(int i) const
@@ -91,6 +94,8 @@ int TitleDatabase::FindTitle(std::int64_t code) const
 
 int TitleDatabase::findOrdered(std::int64_t code) const
 {
+    if (!m_codeTableCurrent)
+        buildCodeTable();
     if (m_codeTable.empty())
         return -1;
     // At most half the table is in use, so the probe meets a free entry.
@@ -111,7 +116,12 @@ void TitleDatabase::indexOrderedRecords()
         m_codes[i] = m_records[i].code;
     m_orderedCount = count();
     m_orderedUnique = std::adjacent_find(m_codes.begin(), m_codes.end()) == m_codes.end();
+    m_codeTableCurrent = false;
+}
 
+void TitleDatabase::buildCodeTable() const
+{
+    m_codeTableCurrent = true;
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * m_codes.size())
         ++bits;
@@ -135,14 +145,17 @@ void TitleDatabase::clear()
 {
     m_records.clear();
     m_titles.clear();
+    m_text.clear();
+    m_unusedText = 0;
     m_titleStamps.clear();
     m_codes.clear();
     m_orderedCount = 0;
     m_orderedUnique = true;
     m_codeTable.clear();
+    m_codeTableCurrent = true;
 }
 
-void TitleDatabase::reserve(int n)
+void TitleDatabase::reserve(int n, qint64 textLength)
 {
     const int wanted = std::clamp(n, 0, kIndexLimit + 1);
     const auto rounded = static_cast<std::size_t>((wanted + kGrowth - 1) / kGrowth * kGrowth);
@@ -150,13 +163,23 @@ void TitleDatabase::reserve(int n)
     m_codes.reserve(rounded);
     m_titles.reserve(rounded);
     m_titleStamps.reserve(rounded);
+    if (textLength > 0)
+        m_text.reserve(m_text.size() + static_cast<std::size_t>(textLength));
+    adviseLargePages(m_text);
     adviseLargePages(m_records);
     adviseLargePages(m_codes);
     adviseLargePages(m_titles);
     adviseLargePages(m_titleStamps);
 }
 
-int TitleDatabase::append(std::int64_t code, const QString& title, bool fromPlugin)
+TitleDatabase::TitleSpan TitleDatabase::storeText(QStringView title)
+{
+    const TitleSpan span{m_text.size(), static_cast<std::int32_t>(title.size())};
+    m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
+    return span;
+}
+
+int TitleDatabase::append(std::int64_t code, QStringView title, bool fromPlugin)
 {
     if (count() > kIndexLimit)
         return -1;
@@ -167,24 +190,36 @@ int TitleDatabase::append(std::int64_t code, const QString& title, bool fromPlug
     record.titleIndex = static_cast<std::int32_t>(m_titles.size());
     m_records.push_back(record);
     m_codes.push_back(record.code);
-    m_titles.push_back(title);
+    m_titles.push_back(storeText(title));
     m_titleStamps.push_back(m_nextStamp++);
     return count() - 1;
 }
 
-void TitleDatabase::replaceTitle(int i, const QString& title, bool fromPlugin)
+void TitleDatabase::replaceTitle(int i, QStringView title, bool fromPlugin)
 {
     TitleRecord& record = m_records[static_cast<std::size_t>(i)];
     record.fromPlugin = fromPlugin;
     const auto index = static_cast<std::size_t>(record.titleIndex);
-    m_titles[index] = title;
+    m_unusedText += static_cast<std::uint64_t>(m_titles[index].length);
+    m_titles[index] = storeText(title);
     m_titleStamps[index] = m_nextStamp++;
 }
 
 void TitleDatabase::sortByCode()
 {
-    // In a block of its own, so that the keys are freed before the code table is built.
-    {
+    if (isSorted() && m_orderedUnique)
+        return;
+    // Records appended in order (a book.dat read back) need no sort keys.
+    const auto stampOf = [this](std::size_t i) {
+        return m_titleStamps[static_cast<std::size_t>(m_records[i].titleIndex)];
+    };
+    bool inOrder = true;
+    for (std::size_t i = 1; i < m_records.size() && inOrder; ++i) {
+        const std::int64_t before = m_records[i - 1].code;
+        const std::int64_t code = m_records[i].code;
+        inOrder = before < code || (before == code && stampOf(i - 1) < stampOf(i));
+    }
+    if (!inOrder) {
         std::vector<SortKey> keys;
         keys.reserve(m_records.size());
         adviseLargePages(keys);
@@ -210,6 +245,17 @@ void TitleDatabase::TidyTitles(ProgressSink* progress)
         progress->ProgMax(total);
         progress->ProgPosition(0);
     }
+    // Distinct codes in order (a book.dat read back) leave nothing to remove.
+    if (!isSorted() || !m_orderedUnique)
+        removeRepeatedCodes(progress);
+    if (progress) {
+        progress->ProgPosition(total);
+        progress->ProgClose();
+    }
+}
+
+void TitleDatabase::removeRepeatedCodes(ProgressSink* progress)
+{
     // Keep the last record of each run of equal codes, then close the gaps in the title list
     // without changing the order of the titles that stay.
     std::vector<bool> titleKept(m_titles.size(), false);
@@ -224,26 +270,40 @@ void TitleDatabase::TidyTitles(ProgressSink* progress)
     }
     m_records.resize(kept);
 
+    const std::vector<std::int32_t> newIndex = keepTitles(titleKept);
+    for (TitleRecord& record : m_records)
+        record.titleIndex = newIndex[static_cast<std::size_t>(record.titleIndex)];
+    indexOrderedRecords();
+}
+
+std::vector<std::int32_t> TitleDatabase::keepTitles(const std::vector<bool>& kept)
+{
     std::vector<std::int32_t> newIndex(m_titles.size(), -1);
     std::size_t next = 0;
+    std::uint64_t keptText = 0;
     for (std::size_t t = 0; t < m_titles.size(); ++t) {
-        if (!titleKept[t])
+        if (!kept[t])
             continue;
         newIndex[t] = static_cast<std::int32_t>(next);
-        if (next != t) {
-            m_titles[next] = std::move(m_titles[t]);
-            m_titleStamps[next] = m_titleStamps[t];
-        }
+        keptText += static_cast<std::uint64_t>(m_titles[t].length);
+        m_titles[next] = m_titles[t];
+        m_titleStamps[next] = m_titleStamps[t];
         ++next;
     }
     m_titles.resize(next);
     m_titleStamps.resize(next);
-    for (TitleRecord& record : m_records)
-        record.titleIndex = newIndex[static_cast<std::size_t>(record.titleIndex)];
-    indexOrderedRecords();
-
-    if (progress) {
-        progress->ProgPosition(total);
-        progress->ProgClose();
+    if (keptText == m_text.size())
+        return newIndex;
+    // Titles went or were replaced: their characters are left out of a new block, in list order.
+    std::vector<char16_t> packed;
+    packed.reserve(static_cast<std::size_t>(keptText));
+    for (TitleSpan& span : m_titles) {
+        const std::uint64_t start = packed.size();
+        packed.insert(packed.end(), m_text.begin() + static_cast<std::ptrdiff_t>(span.start),
+                      m_text.begin() + static_cast<std::ptrdiff_t>(span.start + static_cast<std::uint64_t>(span.length)));
+        span.start = start;
     }
+    m_text = std::move(packed);
+    m_unusedText = 0;
+    return newIndex;
 }

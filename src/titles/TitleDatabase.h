@@ -3,6 +3,7 @@
 #include "titles/TitleRecord.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,9 @@ public:
     const TitleRecord& record(int i) const { return m_records[static_cast<std::size_t>(i)]; }
     const std::vector<TitleRecord>& records() const { return m_records; }
     // Title of record i; empty when its title index names no entry of the title list.
-    QString titleOf(int i) const;
+    QString titleOf(int i) const { return titleView(i).toString(); }
+    // The same title, read in place; valid until the database next changes.
+    QStringView titleView(int i) const;
     bool hasTitle(int i) const;
 
     // Index of a record with the code, or -1. Halving down to 100 records, then a linear scan.
@@ -35,13 +38,14 @@ public:
     bool isSorted() const { return m_orderedCount == count(); }
 
     void clear();
-    // Room for n records and titles, so a large load grows the storage once.
-    void reserve(int n);
+    // Room for n records and titles of textLength characters in all, so a large load grows the
+    // storage once.
+    void reserve(int n, qint64 textLength = 0);
     // Appends a record and its title at the end (the array is unsorted until sortByCode). Returns
     // the new record's index, or -1 when the database is full.
-    int append(std::int64_t code, const QString& title, bool fromPlugin);
+    int append(std::int64_t code, QStringView title, bool fromPlugin);
     // Gives record i a new title (in its own title list entry) and sets its plug-in bit.
-    void replaceTitle(int i, const QString& title, bool fromPlugin);
+    void replaceTitle(int i, QStringView title, bool fromPlugin);
     // Ascending by code; records of one code stay in the order their titles were set.
     void sortByCode();
     // Leaves one record per code: of a run of equal codes, the one appended or replaced last.
@@ -49,13 +53,32 @@ public:
     void TidyTitles(ProgressSink* progress);
 
 private:
-    // Refreshes the codes and the code table after the records were put in order.
+    // Where a title list entry's characters lie in the title text.
+    struct TitleSpan
+    {
+        std::uint64_t start;
+        std::int32_t length;
+    };
+
+    // Refreshes the codes after the records were put in order; the code table follows on the next look-up.
     void indexOrderedRecords();
+    void buildCodeTable() const;
+    TitleSpan storeText(QStringView title);
+    // Keeps the title list entries marked, in their order, with their text packed anew; returns
+    // each old entry's new index (-1 for an entry that went).
+    std::vector<std::int32_t> keepTitles(const std::vector<bool>& kept);
+    void removeRepeatedCodes(ProgressSink* progress);
 
     std::vector<TitleRecord> m_records;
     // The records' codes, in step with them: the halving and the scan touch only these 8 bytes per record.
     std::vector<std::int64_t> m_codes;
-    std::vector<QString> m_titles;
+    // The title list: every title's characters one after the other in one block (a replaced title
+    // leaves its old characters behind until the next tidy packs the block), so a database of
+    // millions of titles is a few large allocations instead of one per title.
+    std::vector<TitleSpan> m_titles;
+    std::vector<char16_t> m_text;
+    // Characters of m_text no entry uses any more.
+    std::uint64_t m_unusedText = 0;
     // When each title list entry was last set; orders the records of one code for the tidy.
     std::vector<std::uint64_t> m_titleStamps;
     std::uint64_t m_nextStamp = 0;
@@ -66,6 +89,8 @@ private:
     // Where each of the ordered codes lies (the first record of equal ones): record indexes placed by
     // the code's hash, -1 for a free entry, at most half of them used. A look-up costs a probe or two
     // into main memory instead of a chain of dependent steps through the halving.
-    std::vector<std::int32_t> m_codeTable;
-    int m_slotShift = 64;
+    // Built on the first look-up after a change, so a sort followed by a tidy builds it once.
+    mutable std::vector<std::int32_t> m_codeTable;
+    mutable int m_slotShift = 64;
+    mutable bool m_codeTableCurrent = false;
 };

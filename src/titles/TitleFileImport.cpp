@@ -126,7 +126,7 @@ private:
         if (m_progress && m_lineNumber % kProgressLines == 0)
             m_progress->ProgPosition(clampToInt(m_position));
 
-        TitleLine parsed = TitleLine::tokenize(line, m_columns);
+        const TitleLine parsed = TitleLine::tokenize(line, m_columns);
         if (parsed.codeOverflow) {
             m_result.outcome = TitleImportResult::Outcome::CodeOverflow;
             m_result.errorLine = m_lineNumber;
@@ -134,11 +134,13 @@ private:
         }
         if (parsed.title.isEmpty() || parsed.code <= 0)
             return true;
-        QString title = std::move(parsed.title);
-        if (!parsed.volume.isEmpty())
-            title += QChar(0x3000) + parsed.volume;
-        if (title.size() > kMaxTitleLength)
-            title.truncate(kMaxTitleLength);
+        QStringView title = parsed.title;
+        if (!parsed.volume.isEmpty()) {
+            m_joined.clear();
+            m_joined.append(parsed.title).append(QChar(0x3000)).append(parsed.volume);
+            title = m_joined;
+        }
+        title = title.left(kMaxTitleLength);
 
         ++m_result.linesTaken;
         // As the record will hold it, so that codes equal in their stored bits count as one.
@@ -195,6 +197,8 @@ private:
     // Set once the records were tidied to count them; the codes appended since then.
     bool m_countsExactly = false;
     std::unordered_map<std::int64_t, int> m_appendedSinceTidy;
+    // Title and volume of the line being taken, joined; reused from line to line.
+    QString m_joined;
 };
 
 } // namespace
@@ -215,7 +219,8 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
         progress->ProgMax(clampToInt(fileSize));
         progress->ProgPosition(0);
     }
-    database.reserve(clampToInt(std::min<qint64>(fileSize / 16, recordCap) + database.count()));
+    // A character takes at least one byte of the file.
+    database.reserve(clampToInt(std::min<qint64>(fileSize / 16, recordCap) + database.count()), fileSize);
     // The look-ups search only the records in order.
     if (!database.isSorted())
         database.sortByCode();

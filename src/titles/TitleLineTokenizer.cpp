@@ -94,10 +94,14 @@ TitleLine TitleLine::tokenize(QStringView line, const TitleColumns& columns)
                 result.code = static_cast<std::int64_t>(digits.value);
             }
             const QStringView field = line.sliced(fieldStart, fieldEnd - fieldStart);
-            if (column == columns.title)
-                result.title = codeColumn ? digitsOf(field) : field.toString();
-            if (column == columns.volume)
-                result.volume = codeColumn ? digitsOf(field) : field.toString();
+            if (column == columns.title) {
+                result.m_titleDigits = codeColumn ? digitsOf(field) : QString();
+                result.title = codeColumn ? QStringView(result.m_titleDigits) : field;
+            }
+            if (column == columns.volume) {
+                result.m_volumeDigits = codeColumn ? digitsOf(field) : QString();
+                result.volume = codeColumn ? QStringView(result.m_volumeDigits) : field;
+            }
         }
         if (p == s)
             ++p;

@@ -18,10 +18,16 @@ struct TitleColumns
 struct TitleLine
 {
     std::int64_t code = 0;
-    QString title;
-    QString volume;
+    // The fields read in place, so a line costs no allocation: valid as long as the line is (a field
+    // that is also the code column holds the code's digits, kept with the TitleLine).
+    QStringView title;
+    QStringView volume;
     // The digits of the code field do not fit a signed 64-bit integer; the import ends at this line.
     bool codeOverflow = false;
 
     static TitleLine tokenize(QStringView line, const TitleColumns& columns);
+
+private:
+    QString m_titleDigits;
+    QString m_volumeDigits;
 };

@@ -1,5 +1,8 @@
 #include "ui/TagSubsystems.h"
 
+#include "gatecontrol/GateControl.h"
+#include "gatecontrol/GateSequence.h"
+#include "gatecontrol/SequenceRecord.h"
 #include "gatelink/LinkLogModel.h"
 #include "platform/Clock.h"
 #include "reports/ProgressHold.h"
@@ -200,6 +203,8 @@ int TagSubsystems::sequenceStep(int gate) const
 
 void TagSubsystems::setSequenceStep(int gate, int step)
 {
+    if (step == SequenceRecord::kAlarm && m_window.gateControl().sequence().requestAlarm(gate))
+        return;
     m_window.sequence()[static_cast<std::size_t>(gate)].step = step;
     m_window.linkShared().wakeSequence();
 }

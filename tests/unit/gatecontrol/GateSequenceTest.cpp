@@ -279,6 +279,35 @@ TEST(GateSequence, AlarmPatternBySelectorAndMarking)
     }
 }
 
+TEST(GateSequence, AlarmLeavesAtOnceWhileTheTimerRunsAndOnTheTickOtherwise)
+{
+    struct Case
+    {
+        const char* name;
+        bool timerRunning;
+        bool connected;
+        bool sentAtOnce;
+    };
+    const Case cases[] = {
+        {"steady state", true, true, true},
+        {"timer stopped (closing)", false, true, false},
+        {"link dropped since the last tick", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SequenceBench bench;
+        bench.connect(0);
+        bench.record(0).step = 26;
+        bench.tick();
+        bench.record(0).step = 26;
+        if (!c.timerRunning)
+            bench.connectCheckTimer.stop();
+        bench.gate(0).setConnected(c.connected);
+        ASSERT_TRUE(bench.sequence.requestAlarm(0)) << c.name;
+        EXPECT_EQ(bench.logged(QStringLiteral("47 04 26 79 10 00")), c.sentAtOnce) << c.name;
+        EXPECT_EQ(bench.record(0).step, c.sentAtOnce ? 31 : SequenceRecord::kAlarm) << c.name;
+    }
+}
+
 TEST(GateSequence, ShutdownWritesZeroCountsThenRestartsTheReader)
 {
     SequenceBench bench;

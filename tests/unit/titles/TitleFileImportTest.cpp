@@ -206,9 +206,9 @@ public:
         const int target = find(parsed.code);
         if (target < 0) {
             missedRepeats += find(parsed.code, true) >= 0 ? 1 : 0;
-            append(parsed.code, parsed.title, false);
+            append(parsed.code, parsed.title.toString(), false);
         } else {
-            m_records[static_cast<std::size_t>(target)] = {parsed.code, parsed.title, false, m_clock++};
+            m_records[static_cast<std::size_t>(target)] = {parsed.code, parsed.title.toString(), false, m_clock++};
         }
     }
     // Sort and tidy: one record per code, the one whose title was set last.
