@@ -43,10 +43,14 @@ struct SortKey
     bool fromPlugin;
 };
 
-bool keyLess(const SortKey& a, const SortKey& b)
+// A type of its own rather than a function pointer, so the sort compares inline.
+struct KeyLess
 {
-    return a.code != b.code ? a.code < b.code : a.stamp < b.stamp;
-}
+    bool operator()(const SortKey& a, const SortKey& b) const
+    {
+        return a.code != b.code ? a.code < b.code : a.stamp < b.stamp;
+    }
+};
 
 } // namespace
 
@@ -228,9 +232,9 @@ void TitleDatabase::sortByCode()
                             record.titleIndex, record.fromPlugin});
         }
         // A database that was in order before the latest appends needs only its tail sorted and merged in.
-        const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), keyLess);
-        std::sort(unsorted, keys.end(), keyLess);
-        std::inplace_merge(keys.begin(), unsorted, keys.end(), keyLess);
+        const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), KeyLess());
+        std::sort(unsorted, keys.end(), KeyLess());
+        std::inplace_merge(keys.begin(), unsorted, keys.end(), KeyLess());
         for (std::size_t i = 0; i < keys.size(); ++i)
             m_records[i] = TitleRecord{keys[i].code, keys[i].fromPlugin, keys[i].titleIndex};
     }
