@@ -8,18 +8,14 @@
 //     first gate, so the shown page never changes; with GAP_MS 0 the tags follow each other at once,
 //     a burst far beyond a library's entrance in which each tag also waits for the repaints the
 //     previous ones caused.
+#include "support/RelayLatency.h"
 #include "support/TagBenchDesk.h"
 
 #include "gatelink/GateFrame.h"
-#include "gatelink/LinkShared.h"
-#include "gatelink/TTComXDlg.h"
 #include "tags/DetectedTagList.h"
 #include "ui/TagSubsystems.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,24 +23,9 @@
 
 namespace {
 
-constexpr int kRelaySamples = 3000;
-constexpr qint64 kSampleLimitMs = 1000;
 // A tag without its alarm by then counts as lost (every tag has a UID of its own, so none is a repeat).
 constexpr qint64 kAlarmLimitMs = 5000;
 constexpr double kTargetP99Ms = 5.0;
-
-// Spins the event loop, as the relay benchmark does, until done() holds or limitMs passed.
-template <typename Predicate> bool spinUntil(Predicate done, qint64 limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
 
 struct Figures
 {
@@ -68,49 +49,6 @@ Figures figuresOf(std::vector<double> samples)
     return figures;
 }
 
-// Microseconds from writing the frame at the gate's end until all of it was read at a host PC on the
-// relay port, one frame at a time.
-std::vector<double> relayLatency(const QByteArray& frame)
-{
-    LinkShared shared(SystemClock::instance());
-    QTcpServer gateServer;
-    gateServer.listen(QHostAddress::LocalHost, 0);
-    TTComXDlg gateLink(shared, 0);
-    TTComXDlg relayLink(shared, 15);
-    gateLink.LinkInit(nullptr, 0, false, TcpIpParaEntry{0, false, gateServer.serverPort(), QStringLiteral("127.0.0.1")},
-                      TTComXDlg::TcpIp);
-    relayLink.LinkInit(nullptr, 0, true, TcpIpParaEntry{0, true, 0, QString()}, TTComXDlg::TcpIp);
-    relayLink.setListenAddress(QHostAddress::LocalHost);
-    relayLink.ServerListen();
-    spinUntil([&] { return gateServer.hasPendingConnections() && gateLink.isConnected(); }, kSampleLimitMs);
-    QTcpSocket* gate = gateServer.nextPendingConnection();
-    QTcpSocket host;
-    host.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    host.connectToHost(QHostAddress::LocalHost, relayLink.serverPort());
-    spinUntil([&] { return relayLink.activeConnections() == 1; }, kSampleLimitMs);
-    std::vector<double> samples;
-    if (!gate || relayLink.activeConnections() != 1)
-        return samples;
-    gate->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    for (int i = 0; i < kRelaySamples; ++i) {
-        QByteArray received;
-        QElapsedTimer timer;
-        timer.start();
-        gate->write(frame);
-        gate->flush();
-        const bool arrived = spinUntil(
-            [&] {
-                received += host.readAll();
-                return received.size() >= frame.size();
-            },
-            kSampleLimitMs);
-        if (!arrived)
-            break;
-        samples.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    return samples;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,7 +62,7 @@ int main(int argc, char** argv)
     const int gapMs = std::max(0, arguments.size() >= 4 ? arguments[3].toInt() : 100);
 
     const QByteArray frame = GateFrame::BuildFrame('D', TagBenchDesk::uid(0) + TagBenchDesk::libraryData(0));
-    const std::vector<double> relayed = relayLatency(frame);
+    const std::vector<double> relayed = RelayLatency::Stage().measure(frame);
 
     TagBenchDesk desk;
     QElapsedTimer startUp;

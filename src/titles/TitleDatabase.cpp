@@ -3,6 +3,7 @@
 #include "platform/ProgressSink.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -51,6 +52,21 @@ struct KeyLess
         return a.code != b.code ? a.code < b.code : a.stamp < b.stamp;
     }
 };
+
+// A large tail is sorted in two halves at once, one on a thread of its own, then merged.
+void sortInTwo(std::vector<SortKey>::iterator first, std::vector<SortKey>::iterator last)
+{
+    constexpr std::ptrdiff_t kWorthAThread = 65536;
+    if (last - first < kWorthAThread) {
+        std::sort(first, last, KeyLess());
+        return;
+    }
+    const auto middle = first + (last - first) / 2;
+    std::thread other([first, middle] { std::sort(first, middle, KeyLess()); });
+    std::sort(middle, last, KeyLess());
+    other.join();
+    std::inplace_merge(first, middle, last, KeyLess());
+}
 
 } // namespace
 
@@ -233,7 +249,7 @@ void TitleDatabase::sortByCode()
         }
         // A database that was in order before the latest appends needs only its tail sorted and merged in.
         const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), KeyLess());
-        std::sort(unsorted, keys.end(), KeyLess());
+        sortInTwo(unsorted, keys.end());
         std::inplace_merge(keys.begin(), unsorted, keys.end(), KeyLess());
         for (std::size_t i = 0; i < keys.size(); ++i)
             m_records[i] = TitleRecord{keys[i].code, keys[i].fromPlugin, keys[i].titleIndex};

@@ -1,14 +1,17 @@
 #include "titles/TitleFileImport.h"
 
-#include "platform/Cp932BlockDecoder.h"
 #include "platform/ProgressSink.h"
+#include "titles/TitleBlockParser.h"
 #include "titles/TitleDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +19,8 @@ namespace {
 
 const QString kImportCaption = QStringLiteral("書名ファイルの読み込み中...");
 constexpr qint64 kBlockSize = 8 * 1024 * 1024;
-constexpr int kMaxTitleLength = 1024;
+// Blocks read and handed to the parsing threads ahead of the one being taken.
+constexpr std::size_t kBlocksAhead = 3;
 constexpr qint64 kProgressLines = 4096;
 
 int clampToInt(qint64 value)
@@ -24,37 +28,37 @@ int clampToInt(qint64 value)
     return static_cast<int>(std::min<qint64>(value, std::numeric_limits<int>::max()));
 }
 
-// Reads the file in large blocks cut after a line end, so that each block decodes at once and
-// no more than one block (plus the longest line) is held. The byte and text buffers are reused.
+// Reads the file in large blocks cut after a line end, so that each block parses on its own and
+// no more than a few blocks (plus the longest line) are held.
 class TitleFileReader
 {
 public:
     explicit TitleFileReader(QFile& file) : m_file(file) {}
 
-    // The next block of whole lines, decoded; false at the end of the file or on a read error.
-    bool nextBlock(QString& text)
+    // The next block of whole lines; false at the end of the file or on a read error.
+    bool nextBlock(QByteArray& block)
     {
         for (;;) {
             const qsizetype cut = lastLineEnd();
             if (cut >= 0 || m_atEnd) {
-                if (m_used == 0)
+                if (m_pending.isEmpty())
                     return false;
-                const qsizetype take = cut >= 0 ? cut + 1 : m_used;
-                Cp932BlockDecoder::decode(m_bytes.data(), take, text);
-                std::copy(m_bytes.begin() + take, m_bytes.begin() + m_used, m_bytes.begin());
-                m_used -= take;
-                m_scanned = m_used;
+                const qsizetype take = cut >= 0 ? cut + 1 : m_pending.size();
+                // Into the block's own storage, which a used block keeps.
+                block.resize(take);
+                std::copy_n(m_pending.constData(), take, block.data());
+                m_pending.remove(0, take);
+                m_scanned = m_pending.size();
                 return true;
             }
             // A small file gets a small buffer.
             const qint64 want = std::clamp<qint64>(m_file.bytesAvailable(), 1, kBlockSize);
-            if (m_bytes.size() < static_cast<std::size_t>(m_used + want))
-                m_bytes.resize(static_cast<std::size_t>(m_used + want));
-            const qint64 got = m_file.read(m_bytes.data() + m_used, want);
+            const qsizetype used = m_pending.size();
+            m_pending.resize(used + want);
+            const qint64 got = m_file.read(m_pending.data() + used, want);
+            m_pending.resize(used + std::max<qint64>(got, 0));
             if (got <= 0)
                 m_atEnd = true;
-            else
-                m_used += got;
         }
     }
 
@@ -63,18 +67,17 @@ private:
     // two-byte character, so a cut there never splits one.
     qsizetype lastLineEnd()
     {
-        for (qsizetype i = m_used - 1; i >= m_scanned; --i) {
-            const char c = m_bytes[static_cast<std::size_t>(i)];
+        for (qsizetype i = m_pending.size() - 1; i >= m_scanned; --i) {
+            const char c = m_pending[i];
             if (c == '\n' || c == '\r')
                 return i;
         }
-        m_scanned = m_used;
+        m_scanned = m_pending.size();
         return -1;
     }
 
     QFile& m_file;
-    std::vector<char> m_bytes;
-    qsizetype m_used = 0;
+    QByteArray m_pending;
     qsizetype m_scanned = 0;
     bool m_atEnd = false;
 };
@@ -82,74 +85,48 @@ private:
 class Importer
 {
 public:
-    Importer(TitleDatabase& database, const TitleColumns& columns, ProgressSink* progress, int recordCap)
-        : m_database(database), m_columns(columns), m_progress(progress), m_recordCap(recordCap)
+    Importer(TitleDatabase& database, ProgressSink* progress, int recordCap)
+        : m_database(database), m_progress(progress), m_recordCap(recordCap)
     {
     }
 
-    // Takes the lines of a decoded block; false when the import ends here.
-    bool takeBlock(const QString& text)
+    // Takes the lines of a parsed block in order; false when the import ends here.
+    bool takeBlock(const ParsedTitleBlock& block)
     {
-        const QChar* data = text.constData();
-        const qsizetype size = text.size();
-        qsizetype start = 0;
-        if (m_afterCr && size > 0 && data[0] == u'\n')
-            start = 1;
-        m_afterCr = false;
-        while (start < size) {
-            qsizetype end = start;
-            while (end < size && data[end] != u'\n' && data[end] != u'\r')
-                ++end;
-            if (!takeLine(QStringView(data + start, end - start)))
+        for (const ParsedTitleBlock::Line& line : block.lines) {
+            if (!takeLine(block, line))
                 return false;
-            if (end >= size)
-                break;
-            if (data[end] == u'\r') {
-                if (end + 1 < size && data[end + 1] == u'\n')
-                    ++end;
-                else if (end + 1 == size)
-                    m_afterCr = true;
-            }
-            start = end + 1;
         }
         return true;
     }
 
     TitleImportResult result() const { return m_result; }
-    qint64 position() const { return m_position; }
 
 private:
-    bool takeLine(QStringView line)
+    bool takeLine(const ParsedTitleBlock& block, const ParsedTitleBlock::Line& line)
     {
         ++m_lineNumber;
-        m_position += 2 * line.size() + 4;
+        m_position += 2 * qint64{line.lineLength} + 4;
         if (m_progress && m_lineNumber % kProgressLines == 0)
             m_progress->ProgPosition(clampToInt(m_position));
 
-        const TitleLine parsed = TitleLine::tokenize(line, m_columns);
-        if (parsed.codeOverflow) {
+        if (line.kind == ParsedTitleBlock::Kind::Overflow) {
             m_result.outcome = TitleImportResult::Outcome::CodeOverflow;
             m_result.errorLine = m_lineNumber;
             return false;
         }
-        if (parsed.title.isEmpty() || parsed.code <= 0)
+        if (line.kind == ParsedTitleBlock::Kind::Skipped)
             return true;
-        QStringView title = parsed.title;
-        if (!parsed.volume.isEmpty()) {
-            m_joined.clear();
-            m_joined.append(parsed.title).append(QChar(0x3000)).append(parsed.volume);
-            title = m_joined;
-        }
-        title = title.left(kMaxTitleLength);
+        const QStringView title = block.title(line);
 
         ++m_result.linesTaken;
         // As the record will hold it, so that codes equal in their stored bits count as one.
-        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(parsed.code));
+        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(line.code));
         const int target = findTarget(code);
         if (target >= 0) {
             m_database.replaceTitle(target, title, false);
         } else {
-            const int appended = m_database.append(parsed.code, title, false);
+            const int appended = m_database.append(line.code, title, false);
             if (appended < 0)
                 return false;
             if (m_countsExactly)
@@ -187,18 +164,14 @@ private:
     }
 
     TitleDatabase& m_database;
-    const TitleColumns m_columns;
     ProgressSink* m_progress;
     const int m_recordCap;
     TitleImportResult m_result{TitleImportResult::Outcome::Read, 0, 0};
     qint64 m_lineNumber = 0;
     qint64 m_position = 0;
-    bool m_afterCr = false;
     // Set once the records were tidied to count them; the codes appended since then.
     bool m_countsExactly = false;
     std::unordered_map<std::int64_t, int> m_appendedSinceTidy;
-    // Title and volume of the line being taken, joined; reused from line to line.
-    QString m_joined;
 };
 
 } // namespace
@@ -225,13 +198,43 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
     if (!database.isSorted())
         database.sortByCode();
 
-    Importer importer(database, columns, progress, recordCap);
+    // Blocks are decoded and parsed on worker threads, a few ahead, while this thread takes the
+    // parsed lines in file order.
+    Importer importer(database, progress, recordCap);
     TitleFileReader reader(file);
-    QString text;
-    while (reader.nextBlock(text)) {
-        if (!importer.takeBlock(text))
+    std::deque<std::future<std::unique_ptr<ParsedTitleBlock>>> parsing;
+    std::vector<std::unique_ptr<ParsedTitleBlock>> spare;
+    bool afterCr = false;
+    bool moreBlocks = true;
+    for (;;) {
+        while (moreBlocks && parsing.size() < kBlocksAhead) {
+            std::unique_ptr<ParsedTitleBlock> block;
+            if (spare.empty()) {
+                block = std::make_unique<ParsedTitleBlock>();
+            } else {
+                block = std::move(spare.back());
+                spare.pop_back();
+            }
+            moreBlocks = reader.nextBlock(block->bytes);
+            if (!moreBlocks)
+                break;
+            const bool skipLeadingLf = afterCr;
+            afterCr = block->bytes.endsWith('\r');
+            parsing.push_back(std::async(std::launch::async, [block = std::move(block), skipLeadingLf, columns]() mutable {
+                block->parse(skipLeadingLf, columns);
+                return std::move(block);
+            }));
+        }
+        if (parsing.empty())
             break;
+        std::unique_ptr<ParsedTitleBlock> parsed = parsing.front().get();
+        parsing.pop_front();
+        if (!importer.takeBlock(*parsed))
+            break;
+        spare.push_back(std::move(parsed));
     }
+    // Blocks still being parsed after an early end are waited for and dropped.
+    parsing.clear();
     file.close();
     if (progress) {
         progress->ProgPosition(clampToInt(fileSize));

@@ -1,4 +1,5 @@
 #include "ui/CountView.h"
+#include "ui/GridCell.h"
 
 #include "config/SettingsRecord.h"
 #include "counting/CountModel.h"
@@ -38,16 +39,6 @@ private:
     QTableWidget* m_grid;
 };
 
-void setCell(QTableWidget* grid, int row, int column, const QString& text)
-{
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-        grid->setItem(row, column, new QTableWidgetItem(text));
-        return;
-    }
-    if (item->text() != text)
-        item->setText(text);
-}
 
 std::array<int, Rules::kColumns> columnWidths(const QTableWidget* grid)
 {
@@ -215,7 +206,7 @@ void CountView::fillGrid(QTableWidget* grid, int gate, const DayTotals& totals, 
         grid->setRowCount(1);
         grid->setColumnCount(Rules::kColumns);
         for (int column = 0; column < Rules::kColumns; ++column)
-            setCell(grid, 0, column, Rules::headerText(column, counts.countExits()));
+            setGridCell(grid, 0, column, Rules::headerText(column, counts.countExits()));
         setColumns(grid);
     }
     const int start = counts.startBand();
@@ -229,20 +220,20 @@ void CountView::fillGrid(QTableWidget* grid, int gate, const DayTotals& totals, 
     const int aisles = std::min(counts.aisleCount(gate), DayCountRecord::kAisles);
     for (int band = start; band <= end; ++band) {
         const int row = band - start + 1;
-        setCell(grid, row, 0, Rules::bandLabel(band));
+        setGridCell(grid, row, 0, Rules::bandLabel(band));
         qint64 sum = 0;
         for (int aisle = 0; aisle < DayCountRecord::kAisles; ++aisle) {
             const qint64 value = record.bands[aisle][band];
             sum += value;
-            setCell(grid, row, aisle + 1, aisle < aisles ? QString::number(value) : QString());
+            setGridCell(grid, row, aisle + 1, aisle < aisles ? QString::number(value) : QString());
         }
-        setCell(grid, row, 4, QString::number(sum));
+        setGridCell(grid, row, 4, QString::number(sum));
     }
     const int totalRow = rows - 1;
-    setCell(grid, totalRow, 0, Rules::totalRowLabel());
+    setGridCell(grid, totalRow, 0, Rules::totalRowLabel());
     for (int aisle = 0; aisle < DayCountRecord::kAisles; ++aisle)
-        setCell(grid, totalRow, aisle + 1, QString::number(totals.aisles[aisle]));
-    setCell(grid, totalRow, 4, QString::number(totals.sum));
+        setGridCell(grid, totalRow, aisle + 1, QString::number(totals.aisles[aisle]));
+    setGridCell(grid, totalRow, 4, QString::number(totals.sum));
 }
 
 void CountView::setColumns(QTableWidget* grid)

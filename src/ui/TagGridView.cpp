@@ -1,4 +1,5 @@
 #include "ui/TagGridView.h"
+#include "ui/GridCell.h"
 
 #include "config/SettingsRecord.h"
 #include "platform/DayNumber.h"
@@ -118,17 +119,6 @@ QString uidText(const DetectedTag& tag)
     return text;
 }
 
-// Cells keep their items from refresh to refresh; only a changed text is written.
-void setCell(QTableWidget* grid, int row, int column, const QString& text)
-{
-    QTableWidgetItem* item = grid->item(row, column);
-    if (!item) {
-        grid->setItem(row, column, new QTableWidgetItem(text));
-        return;
-    }
-    if (item->text() != text)
-        item->setText(text);
-}
 
 } // namespace
 
@@ -265,16 +255,16 @@ bool TagGridView::fillRows(int gate, QTableWidget* grid)
         if (row >= grid->rowCount())
             grid->setRowCount(row + 1);
         const QString code = codeText(tag, match, table);
-        setCell(grid, row, 0, timeText(tag.time));
-        setCell(grid, row, 1, code);
-        setCell(grid, row, 3, QString::number(tag.industry));
-        setCell(grid, row, 4, QString::number(tag.libraryType));
-        setCell(grid, row, 5, institutionText(tag, match, table));
-        setCell(grid, row, 6, uidText(tag));
+        setGridCell(grid, row, 0, timeText(tag.time));
+        setGridCell(grid, row, 1, code);
+        setGridCell(grid, row, 3, QString::number(tag.industry));
+        setGridCell(grid, row, 4, QString::number(tag.libraryType));
+        setGridCell(grid, row, 5, institutionText(tag, match, table));
+        setGridCell(grid, row, 6, uidText(tag));
         const QString title = tag.external ? m_settings.externalTagMessage : m_hooks.resolveTitle(tag.itemCode, code);
         if (row >= grid->rowCount())
             return false;
-        setCell(grid, row, kTitleColumn, title);
+        setGridCell(grid, row, kTitleColumn, title);
         ++row;
     }
     return true;

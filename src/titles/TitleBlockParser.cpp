@@ -1,0 +1,58 @@
+#include "titles/TitleBlockParser.h"
+
+#include "platform/Cp932BlockDecoder.h"
+
+namespace {
+
+constexpr qsizetype kMaxTitleLength = 1024;
+
+ParsedTitleBlock::Line lineOf(QStringView line, const TitleColumns& columns, std::u16string& titleText)
+{
+    const TitleLine parsed = TitleLine::tokenize(line, columns);
+    ParsedTitleBlock::Line result{0, 0, 0, static_cast<std::int32_t>(std::min<qsizetype>(line.size(), INT32_MAX)),
+                                  ParsedTitleBlock::Kind::Skipped};
+    if (parsed.codeOverflow) {
+        result.kind = ParsedTitleBlock::Kind::Overflow;
+        return result;
+    }
+    if (parsed.title.isEmpty() || parsed.code <= 0)
+        return result;
+    result.kind = ParsedTitleBlock::Kind::Taken;
+    result.code = parsed.code;
+    result.titleStart = static_cast<qsizetype>(titleText.size());
+    const auto put = [&titleText](QStringView text) { titleText.append(text.utf16(), static_cast<std::size_t>(text.size())); };
+    put(parsed.title);
+    if (!parsed.volume.isEmpty()) {
+        titleText.push_back(u'\u3000');
+        put(parsed.volume);
+    }
+    const qsizetype length = static_cast<qsizetype>(titleText.size()) - result.titleStart;
+    if (length > kMaxTitleLength)
+        titleText.resize(static_cast<std::size_t>(result.titleStart + kMaxTitleLength));
+    result.titleLength = static_cast<std::int32_t>(std::min(length, kMaxTitleLength));
+    return result;
+}
+
+} // namespace
+
+void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns)
+{
+    lines.clear();
+    titleText.clear();
+    Cp932BlockDecoder::decode(bytes.constData(), bytes.size(), m_text);
+    const QChar* data = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype start = skipLeadingLf && size > 0 && data[0] == u'\n' ? 1 : 0;
+    // Any of CR, LF and CR LF ends a line; a block holds whole lines, so its end ends one too.
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != u'\n' && data[end] != u'\r')
+            ++end;
+        lines.push_back(lineOf(QStringView(data + start, end - start), columns, titleText));
+        if (lines.back().kind == Kind::Overflow || end >= size)
+            break;
+        if (data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
