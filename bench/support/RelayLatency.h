@@ -67,8 +67,7 @@ public:
         m_relayLink.LinkInit(nullptr, 0, true, TcpIpParaEntry{0, true, 0, QString()}, TTComXDlg::TcpIp);
         m_relayLink.setListenAddress(QHostAddress::LocalHost);
         m_relayLink.ServerListen();
-        pumpUntil([&] { return m_gateServer.hasPendingConnections() && m_gateLink.isConnected(); },
-                  kSampleTimeoutNs);
+        pumpUntil([&] { return m_gateServer.hasPendingConnections() && m_gateLink.isConnected(); }, kSampleTimeoutNs);
         m_gate = m_gateServer.nextPendingConnection();
         m_host.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_host.connectToHost(QHostAddress::LocalHost, m_relayLink.serverPort());
@@ -79,7 +78,10 @@ public:
 
     bool ready() const { return m_gate && m_relayLink.activeConnections() == 1; }
     // From the gate's end of its connection to the host PC on the relay port.
-    std::vector<double> measure(const QByteArray& frame) { return ready() ? RelayLatency::measure(*m_gate, m_host, frame) : std::vector<double>{}; }
+    std::vector<double> measure(const QByteArray& frame)
+    {
+        return ready() ? RelayLatency::measure(*m_gate, m_host, frame) : std::vector<double>{};
+    }
 
 private:
     LinkShared m_shared;

@@ -20,7 +20,9 @@ ParsedTitleBlock::Line lineOf(QStringView line, const TitleColumns& columns, std
     result.kind = ParsedTitleBlock::Kind::Taken;
     result.code = parsed.code;
     result.titleStart = static_cast<qsizetype>(titleText.size());
-    const auto put = [&titleText](QStringView text) { titleText.append(text.utf16(), static_cast<std::size_t>(text.size())); };
+    const auto put = [&titleText](QStringView text) {
+        titleText.append(text.utf16(), static_cast<std::size_t>(text.size()));
+    };
     put(parsed.title);
     if (!parsed.volume.isEmpty()) {
         titleText.push_back(u'\u3000');

@@ -3,6 +3,7 @@
 #include "platform/ProgressSink.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include <sys/mman.h>
@@ -62,9 +63,16 @@ void sortInTwo(std::vector<SortKey>::iterator first, std::vector<SortKey>::itera
         return;
     }
     const auto middle = first + (last - first) / 2;
-    std::thread other([first, middle] { std::sort(first, middle, KeyLess()); });
+    std::thread other;
+    try {
+        other = std::thread([first, middle] { std::sort(first, middle, KeyLess()); });
+    } catch (const std::system_error&) {
+        // No thread to spare: this one sorts both halves.
+        std::sort(first, middle, KeyLess());
+    }
     std::sort(middle, last, KeyLess());
-    other.join();
+    if (other.joinable())
+        other.join();
     std::inplace_merge(first, middle, last, KeyLess());
 }
 
@@ -244,8 +252,8 @@ void TitleDatabase::sortByCode()
         keys.reserve(m_records.size());
         adviseLargePages(keys);
         for (const TitleRecord& record : m_records) {
-            keys.push_back({record.code, m_titleStamps[static_cast<std::size_t>(record.titleIndex)],
-                            record.titleIndex, record.fromPlugin});
+            keys.push_back({record.code, m_titleStamps[static_cast<std::size_t>(record.titleIndex)], record.titleIndex,
+                            record.fromPlugin});
         }
         // A database that was in order before the latest appends needs only its tail sorted and merged in.
         const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), KeyLess());
@@ -320,7 +328,8 @@ std::vector<std::int32_t> TitleDatabase::keepTitles(const std::vector<bool>& kep
     for (TitleSpan& span : m_titles) {
         const std::uint64_t start = packed.size();
         packed.insert(packed.end(), m_text.begin() + static_cast<std::ptrdiff_t>(span.start),
-                      m_text.begin() + static_cast<std::ptrdiff_t>(span.start + static_cast<std::uint64_t>(span.length)));
+                      m_text.begin() +
+                          static_cast<std::ptrdiff_t>(span.start + static_cast<std::uint64_t>(span.length)));
         span.start = start;
     }
     m_text = std::move(packed);

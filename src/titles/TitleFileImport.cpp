@@ -220,7 +220,9 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
                 break;
             const bool skipLeadingLf = afterCr;
             afterCr = block->bytes.endsWith('\r');
-            parsing.push_back(std::async(std::launch::async, [block = std::move(block), skipLeadingLf, columns]() mutable {
+            // Parsed here, when the system has no thread to spare.
+            const auto policy = std::launch::async | std::launch::deferred;
+            parsing.push_back(std::async(policy, [block = std::move(block), skipLeadingLf, columns]() mutable {
                 block->parse(skipLeadingLf, columns);
                 return std::move(block);
             }));

@@ -39,7 +39,6 @@ private:
     QTableWidget* m_grid;
 };
 
-
 std::array<int, Rules::kColumns> columnWidths(const QTableWidget* grid)
 {
     std::array<int, Rules::kColumns> widths{};

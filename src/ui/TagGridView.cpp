@@ -119,7 +119,6 @@ QString uidText(const DetectedTag& tag)
     return text;
 }
 
-
 } // namespace
 
 TagGridView::TagGridView(const SettingsRecord& settings, DetectedTagList& tags, QTimer& gridUpdateTimer, Hooks hooks,
