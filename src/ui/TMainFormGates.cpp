@@ -48,7 +48,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             ConnectionPanel->setFrameShape(QFrame::Panel);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             ConnectionPanel->setFrameShape(QFrame::NoFrame);
-            if (activeGateSlot() >= 0)
+            // A click: the left button let go over the picture, not a press dragged off it or another button.
+            const auto* release = static_cast<QMouseEvent*>(event);
+            const bool click = release->button() == Qt::LeftButton &&
+                               ConnectionImage->rect().contains(release->position().toPoint());
+            if (click && activeGateSlot() >= 0)
                 m_gateControl->supervisor().ConnectionImageClick();
         }
     }

@@ -203,8 +203,11 @@ int TagSubsystems::sequenceStep(int gate) const
 
 void TagSubsystems::setSequenceStep(int gate, int step)
 {
-    if (step == SequenceRecord::kAlarm && m_window.gateControl().sequence().requestAlarm(gate))
+    // The alarm is the sequence's to take: only a gate idling at its idle step takes it.
+    if (step == SequenceRecord::kAlarm) {
+        m_window.gateControl().sequence().requestAlarm(gate);
         return;
+    }
     m_window.sequence()[static_cast<std::size_t>(gate)].step = step;
     m_window.linkShared().wakeSequence();
 }

@@ -286,3 +286,29 @@ TEST(MainFormKeys, EveryMenuEntryAndButtonHasItsHandler)
     QTest::mouseRelease(image, Qt::LeftButton);
     EXPECT_EQ(panel->frameShape(), QFrame::NoFrame);
 }
+
+// Only a click on the connection picture restarts the gates the connection-error window named.
+TEST(MainFormKeys, ConnectionPictureActsOnALeftClickOverIt)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::MouseButton button;
+        bool releasedOverThePicture;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"left click", Qt::LeftButton, true, true},
+        {"right click", Qt::RightButton, true, false},
+        {"left press dragged off the picture", Qt::LeftButton, false, false},
+    };
+    for (const Case& c : cases) {
+        KeyDesk desk;
+        auto* image = desk.child<QLabel>("ConnectionImage");
+        desk.form->sequence()[0].listed = true;
+        const QPoint releasedAt = c.releasedOverThePicture ? image->rect().center() : QPoint(-5, -5);
+        QTest::mousePress(image, c.button, {}, image->rect().center());
+        QTest::mouseRelease(image, c.button, {}, releasedAt);
+        EXPECT_EQ(desk.form->sequence()[0].listed, !c.restarts) << c.name;
+    }
+}
