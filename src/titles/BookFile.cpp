@@ -39,6 +39,9 @@ QStringView titleFrom(const std::uint8_t* bytes, std::int32_t byteLength, std::u
 
 void putTitle(std::uint8_t* out, QStringView title)
 {
+    // An empty title may have no characters to point at.
+    if (title.isEmpty())
+        return;
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, title.utf16(), static_cast<std::size_t>(title.size()) * 2);
     } else {

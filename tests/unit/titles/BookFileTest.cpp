@@ -170,6 +170,13 @@ TEST(BookFile, WrittenDatabaseReadsBackTheSame)
     TitleDatabase loaded;
     ASSERT_TRUE(BookFile::Read_BOOK_file(loaded, path, nullptr).loaded);
     EXPECT_EQ(contentOf(loaded), contentOf(titles));
+
+    // Titles that are all empty hold no characters at all.
+    TitleDatabase untitled;
+    untitled.append(7, QString(), false);
+    ASSERT_TRUE(BookFile::Write_BOOK_file(untitled, path, nullptr));
+    ASSERT_TRUE(BookFile::Read_BOOK_file(loaded, path, nullptr).loaded);
+    EXPECT_EQ(contentOf(loaded), contentOf(untitled));
 }
 
 struct BadFile
