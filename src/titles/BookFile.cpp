@@ -9,13 +9,18 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <string>
 
 namespace {
 
-constexpr qsizetype kWriteChunk = 1 << 20;
+// Records per run of entries put together on a worker thread, and runs under way at a time.
+constexpr int kRunRecords = 65536;
+constexpr std::size_t kRunsAhead = 3;
 constexpr std::int32_t kRecordSize = static_cast<std::int32_t>(TitleRecord::kSize);
 
 BookFile::Load refused(const QString& reason)
@@ -48,6 +53,25 @@ void putTitle(std::uint8_t* out, QStringView title)
         for (qsizetype i = 0; i < title.size(); ++i)
             LittleEndian::putU16(out + 2 * i, title[i].unicode());
     }
+}
+
+// The entries of records first..last-1 as the file holds them.
+QByteArray entries(const TitleDatabase& titles, int first, int last)
+{
+    qsizetype size = 0;
+    for (int i = first; i < last; ++i)
+        size += kRecordSize + 4 + 2 * titles.titleView(i).size();
+    QByteArray run(size, Qt::Uninitialized);
+    auto* entry = reinterpret_cast<std::uint8_t*>(run.data());
+    for (int i = first; i < last; ++i) {
+        const QStringView title = titles.titleView(i);
+        const auto length = static_cast<std::int32_t>(title.size() * 2);
+        titles.record(i).write(entry);
+        LittleEndian::putI32(entry + kRecordSize, length);
+        putTitle(entry + kRecordSize + 4, title);
+        entry += kRecordSize + 4 + length;
+    }
+    return run;
 }
 
 // Loads the entries of a whole file image; on refusal the database may hold the entries before the fault.
@@ -99,34 +123,32 @@ BookFile::Load parse(const std::uint8_t* data, qint64 size, TitleDatabase& title
 
 bool BookFile::write(const TitleDatabase& titles, QIODevice& device)
 {
-    QByteArray chunk;
-    chunk.reserve(kWriteChunk + kHeaderSize);
-    const auto grow = [&chunk](qsizetype n) {
-        const qsizetype at = chunk.size();
-        chunk.resize(at + n);
-        return reinterpret_cast<std::uint8_t*>(chunk.data()) + at;
-    };
-    const auto flush = [&chunk, &device] {
-        const bool ok = device.write(chunk) == chunk.size();
-        chunk.resize(0);
-        return ok;
-    };
-
-    std::uint8_t* header = grow(kHeaderSize);
-    LittleEndian::putI32(header, kFormat);
-    LittleEndian::putI32(header + 4, titles.count());
-    LittleEndian::putI32(header + 8, kRecordSize);
-    for (int i = 0; i < titles.count(); ++i) {
-        const QStringView title = titles.titleView(i);
-        const std::int32_t length = static_cast<std::int32_t>(title.size() * 2);
-        std::uint8_t* entry = grow(kRecordSize + 4 + length);
-        titles.record(i).write(entry);
-        LittleEndian::putI32(entry + kRecordSize, length);
-        putTitle(entry + kRecordSize + 4, title);
-        if (chunk.size() >= kWriteChunk && !flush())
+    QByteArray header(kHeaderSize, Qt::Uninitialized);
+    auto* head = reinterpret_cast<std::uint8_t*>(header.data());
+    LittleEndian::putI32(head, kFormat);
+    LittleEndian::putI32(head + 4, titles.count());
+    LittleEndian::putI32(head + 8, kRecordSize);
+    if (device.write(header) != header.size())
+        return false;
+    // The entries are put together on worker threads, a few runs of records ahead (gathering the titles
+    // of records in code order is most of the work), and written here in order.
+    std::deque<std::future<QByteArray>> building;
+    const auto policy = std::launch::async | std::launch::deferred;
+    int next = 0;
+    for (;;) {
+        while (next < titles.count() && building.size() < kRunsAhead) {
+            const int first = next;
+            next = static_cast<int>(std::min<qint64>(qint64{next} + kRunRecords, titles.count()));
+            building.push_back(
+                std::async(policy, [&titles, first, last = next] { return entries(titles, first, last); }));
+        }
+        if (building.empty())
+            return true;
+        const QByteArray run = building.front().get();
+        building.pop_front();
+        if (device.write(run) != run.size())
             return false;
     }
-    return flush();
 }
 
 bool BookFile::Write_BOOK_file(const TitleDatabase& titles, const QString& path, QString* error)

@@ -228,9 +228,13 @@ void TitleDatabase::replaceTitle(int i, QStringView title, bool fromPlugin)
     TitleRecord& record = m_records[static_cast<std::size_t>(i)];
     record.fromPlugin = fromPlugin;
     const auto index = static_cast<std::size_t>(record.titleIndex);
+    m_titleStamps[index] = m_nextStamp++;
+    // The plug-in is asked again at every refresh and mostly answers as before.
+    if (titleView(i) == title)
+        return;
     m_unusedText += static_cast<std::uint64_t>(m_titles[index].length);
     m_titles[index] = storeText(title);
-    m_titleStamps[index] = m_nextStamp++;
+    packTextIfMostlyUnused();
 }
 
 void TitleDatabase::sortByCode()
@@ -320,11 +324,21 @@ std::vector<std::int32_t> TitleDatabase::keepTitles(const std::vector<bool>& kep
     }
     m_titles.resize(next);
     m_titleStamps.resize(next);
-    if (keptText == m_text.size())
-        return newIndex;
-    // Titles went or were replaced: their characters are left out of a new block, in list order.
+    m_unusedText = m_text.size() - keptText;
+    packTextIfMostlyUnused();
+    return newIndex;
+}
+
+void TitleDatabase::packTextIfMostlyUnused()
+{
+    // Characters no title uses any more stay until they are the greater part of the block, so a copy
+    // of the block costs no more than the appends that made it.
+    const std::uint64_t used = m_text.size() - m_unusedText;
+    if (m_unusedText <= used)
+        return;
+    // The used characters are copied into a new block, in list order.
     std::vector<char16_t> packed;
-    packed.reserve(static_cast<std::size_t>(keptText));
+    packed.reserve(static_cast<std::size_t>(used));
     for (TitleSpan& span : m_titles) {
         const std::uint64_t start = packed.size();
         packed.insert(packed.end(), m_text.begin() + static_cast<std::ptrdiff_t>(span.start),
@@ -334,5 +348,4 @@ std::vector<std::int32_t> TitleDatabase::keepTitles(const std::vector<bool>& kep
     }
     m_text = std::move(packed);
     m_unusedText = 0;
-    return newIndex;
 }

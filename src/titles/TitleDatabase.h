@@ -68,6 +68,7 @@ private:
     // each old entry's new index (-1 for an entry that went).
     std::vector<std::int32_t> keepTitles(const std::vector<bool>& kept);
     void removeRepeatedCodes(ProgressSink* progress);
+    void packTextIfMostlyUnused();
 
     std::vector<TitleRecord> m_records;
     // The records' codes, in step with them: the halving and the scan touch only these 8 bytes per record.
@@ -77,7 +78,7 @@ private:
     // millions of titles is a few large allocations instead of one per title.
     std::vector<TitleSpan> m_titles;
     std::vector<char16_t> m_text;
-    // Characters of m_text no entry uses any more.
+    // Characters of m_text no entry uses any more (replaced titles, titles of records that went).
     std::uint64_t m_unusedText = 0;
     // When each title list entry was last set; orders the records of one code for the tidy.
     std::vector<std::uint64_t> m_titleStamps;
