@@ -2,6 +2,7 @@
 
 #include "platform/LittleEndian.h"
 #include "platform/SafeFile.h"
+#include "titles/OrderedTasks.h"
 #include "titles/TitleDatabase.h"
 #include "titles/TitleRecord.h"
 
@@ -12,8 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <string>
 
 namespace {
@@ -132,20 +131,17 @@ bool BookFile::write(const TitleDatabase& titles, QIODevice& device)
         return false;
     // The entries are put together on worker threads, a few runs of records ahead (gathering the titles
     // of records in code order is most of the work), and written here in order.
-    std::deque<std::future<QByteArray>> building;
-    const auto policy = std::launch::async | std::launch::deferred;
+    OrderedTasks<QByteArray> building(kRunsAhead);
     int next = 0;
     for (;;) {
-        while (next < titles.count() && building.size() < kRunsAhead) {
+        while (next < titles.count() && building.hasRoom()) {
             const int first = next;
             next = static_cast<int>(std::min<qint64>(qint64{next} + kRunRecords, titles.count()));
-            building.push_back(
-                std::async(policy, [&titles, first, last = next] { return entries(titles, first, last); }));
+            building.start([&titles, first, last = next] { return entries(titles, first, last); });
         }
         if (building.empty())
             return true;
-        const QByteArray run = building.front().get();
-        building.pop_front();
+        const QByteArray run = building.takeFirst();
         if (device.write(run) != run.size())
             return false;
     }

@@ -64,8 +64,8 @@ private:
     void indexOrderedRecords();
     void buildCodeTable() const;
     TitleSpan storeText(QStringView title);
-    // Keeps the title list entries marked, in their order, with their text packed anew; returns
-    // each old entry's new index (-1 for an entry that went).
+    // Keeps the title list entries marked, in their order; returns each old entry's new index (-1 for
+    // an entry that went).
     std::vector<std::int32_t> keepTitles(const std::vector<bool>& kept);
     void removeRepeatedCodes(ProgressSink* progress);
     void packTextIfMostlyUnused();
@@ -73,8 +73,8 @@ private:
     std::vector<TitleRecord> m_records;
     // The records' codes, in step with them: the halving and the scan touch only these 8 bytes per record.
     std::vector<std::int64_t> m_codes;
-    // The title list: every title's characters one after the other in one block (a replaced title
-    // leaves its old characters behind until the next tidy packs the block), so a database of
+    // The title list: every title's characters one after the other in one block (a replaced or dropped
+    // title leaves its old characters behind until they are most of the block), so a database of
     // millions of titles is a few large allocations instead of one per title.
     std::vector<TitleSpan> m_titles;
     std::vector<char16_t> m_text;

@@ -1,6 +1,7 @@
 #include "titles/TitleFileImport.h"
 
 #include "platform/ProgressSink.h"
+#include "titles/OrderedTasks.h"
 #include "titles/TitleBlockParser.h"
 #include "titles/TitleDatabase.h"
 
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -202,12 +201,12 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
     // parsed lines in file order.
     Importer importer(database, progress, recordCap);
     TitleFileReader reader(file);
-    std::deque<std::future<std::unique_ptr<ParsedTitleBlock>>> parsing;
+    OrderedTasks<std::unique_ptr<ParsedTitleBlock>> parsing(kBlocksAhead);
     std::vector<std::unique_ptr<ParsedTitleBlock>> spare;
     bool afterCr = false;
     bool moreBlocks = true;
     for (;;) {
-        while (moreBlocks && parsing.size() < kBlocksAhead) {
+        while (moreBlocks && parsing.hasRoom()) {
             std::unique_ptr<ParsedTitleBlock> block;
             if (spare.empty()) {
                 block = std::make_unique<ParsedTitleBlock>();
@@ -220,17 +219,14 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
                 break;
             const bool skipLeadingLf = afterCr;
             afterCr = block->bytes.endsWith('\r');
-            // Parsed here, when the system has no thread to spare.
-            const auto policy = std::launch::async | std::launch::deferred;
-            parsing.push_back(std::async(policy, [block = std::move(block), skipLeadingLf, columns]() mutable {
+            parsing.start([block = std::move(block), skipLeadingLf, columns]() mutable {
                 block->parse(skipLeadingLf, columns);
                 return std::move(block);
-            }));
+            });
         }
         if (parsing.empty())
             break;
-        std::unique_ptr<ParsedTitleBlock> parsed = parsing.front().get();
-        parsing.pop_front();
+        std::unique_ptr<ParsedTitleBlock> parsed = parsing.takeFirst();
         if (!importer.takeBlock(*parsed))
             break;
         spare.push_back(std::move(parsed));
