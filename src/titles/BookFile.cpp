@@ -1,6 +1,7 @@
 #include "titles/BookFile.h"
 
 #include "platform/LittleEndian.h"
+#include "platform/PagePrefault.h"
 #include "platform/SafeFile.h"
 #include "titles/OrderedTasks.h"
 #include "titles/TitleDatabase.h"
@@ -62,7 +63,12 @@ QByteArray entries(const TitleDatabase& titles, int first, int last)
         size += kRecordSize + 4 + 2 * titles.titleView(i).size();
     QByteArray run(size, Qt::Uninitialized);
     auto* entry = reinterpret_cast<std::uint8_t*>(run.data());
+    // Titles lie in the order they were set, not in code order: each one's characters are asked for a
+    // few entries ahead, so that they arrive while the entries before are put together.
+    constexpr int kAhead = 8;
     for (int i = first; i < last; ++i) {
+        if (i + kAhead < last)
+            __builtin_prefetch(titles.titleView(i + kAhead).utf16());
         const QStringView title = titles.titleView(i);
         const auto length = static_cast<std::int32_t>(title.size() * 2);
         titles.record(i).write(entry);
@@ -97,8 +103,9 @@ BookFile::Load parse(const std::uint8_t* data, qint64 size, TitleDatabase& title
     if (qint64{count} * entryHead > size - BookFile::kHeaderSize)
         return refused(QStringLiteral("%1 entries of at least %2 bytes do not fit the file").arg(count).arg(entryHead));
 
-    // The titles take at most the file's bytes.
-    titles.reserve(count, (size - BookFile::kHeaderSize) / 2);
+    // The titles take at most the bytes the entries' heads leave.
+    titles.reserve(count, (size - BookFile::kHeaderSize - qint64{count} * entryHead) / 2);
+    const PagePrefault prefault(titles.unfilledRoom());
     std::u16string buffer;
     qint64 position = BookFile::kHeaderSize;
     for (std::int32_t i = 0; i < count; ++i) {

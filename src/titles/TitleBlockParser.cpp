@@ -6,21 +6,18 @@ namespace {
 
 constexpr qsizetype kMaxTitleLength = 1024;
 
-ParsedTitleBlock::Line lineOf(QStringView line, const TitleColumns& columns, std::u16string& titleText)
+} // namespace
+
+ParsedTitleBlock::Line ParsedTitleBlock::lineOf(QStringView line, const TitleColumns& columns)
 {
     const TitleLine parsed = TitleLine::tokenize(line, columns);
-    ParsedTitleBlock::Line result{0, 0, 0, static_cast<std::int32_t>(std::min<qsizetype>(line.size(), INT32_MAX)),
-                                  ParsedTitleBlock::Kind::Skipped};
-    if (parsed.codeOverflow) {
-        result.kind = ParsedTitleBlock::Kind::Overflow;
-        return result;
-    }
+    const Line result{static_cast<std::int32_t>(std::min<qsizetype>(line.size(), INT32_MAX)), Kind::Skipped};
+    if (parsed.codeOverflow)
+        return {result.length, Kind::Overflow};
     if (parsed.title.isEmpty() || parsed.code <= 0)
         return result;
-    result.kind = ParsedTitleBlock::Kind::Taken;
-    result.code = parsed.code;
-    result.titleStart = static_cast<qsizetype>(titleText.size());
-    const auto put = [&titleText](QStringView text) {
+    const auto start = static_cast<qsizetype>(titleText.size());
+    const auto put = [this](QStringView text) {
         titleText.append(text.utf16(), static_cast<std::size_t>(text.size()));
     };
     put(parsed.title);
@@ -28,18 +25,16 @@ ParsedTitleBlock::Line lineOf(QStringView line, const TitleColumns& columns, std
         titleText.push_back(u'\u3000');
         put(parsed.volume);
     }
-    const qsizetype length = static_cast<qsizetype>(titleText.size()) - result.titleStart;
-    if (length > kMaxTitleLength)
-        titleText.resize(static_cast<std::size_t>(result.titleStart + kMaxTitleLength));
-    result.titleLength = static_cast<std::int32_t>(std::min(length, kMaxTitleLength));
-    return result;
+    const qsizetype length = std::min(static_cast<qsizetype>(titleText.size()) - start, kMaxTitleLength);
+    titleText.resize(static_cast<std::size_t>(start + length));
+    taken.push_back({parsed.code, static_cast<std::uint64_t>(start), static_cast<std::int32_t>(length)});
+    return {result.length, Kind::Taken};
 }
-
-} // namespace
 
 void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns)
 {
     lines.clear();
+    taken.clear();
     titleText.clear();
     Cp932BlockDecoder::decode(bytes.constData(), bytes.size(), m_text);
     const QChar* data = m_text.constData();
@@ -50,7 +45,7 @@ void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns)
         qsizetype end = start;
         while (end < size && data[end] != u'\n' && data[end] != u'\r')
             ++end;
-        lines.push_back(lineOf(QStringView(data + start, end - start), columns, titleText));
+        lines.push_back(lineOf(QStringView(data + start, end - start), columns));
         if (lines.back().kind == Kind::Overflow || end >= size)
             break;
         if (data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "titles/TitleDatabase.h"
 #include "titles/TitleLineTokenizer.h"
 
 #include <QByteArray>
@@ -17,36 +18,37 @@ struct ParsedTitleBlock
     enum class Kind : std::uint8_t
     {
         Skipped,  // no title or no code above 0
-        Taken,    // a title for the code
+        Taken,    // sets a title: the next entry of taken
         Overflow, // the code's digits do not fit a 64-bit integer: the import ends here
     };
 
     struct Line
     {
-        std::int64_t code;
-        // The title (with its volume, cut to its length limit) in titleText.
-        qsizetype titleStart;
-        std::int32_t titleLength;
         // Characters of the whole line, for the progress window.
-        std::int32_t lineLength;
+        std::int32_t length;
         Kind kind;
     };
 
     std::vector<Line> lines;
+    // The titles the lines set, in line order, each with its volume and cut to its length limit; their
+    // characters lie one after the other in titleText, so a block of new codes is added in one piece.
+    std::vector<TitleDatabase::NewTitle> taken;
     std::u16string titleText;
 
-    QStringView title(const Line& line) const
+    QStringView title(const TitleDatabase::NewTitle& entry) const
     {
-        return QStringView(titleText.data() + line.titleStart, line.titleLength);
+        return QStringView(titleText.data() + entry.start, entry.length);
     }
 
     // Whole lines of the file, CP932.
     QByteArray bytes;
 
-    // Fills lines and titleText from bytes; skipLeadingLf when the block before ended with a CR
+    // Fills lines, taken and titleText from bytes; skipLeadingLf when the block before ended with a CR
     // whose LF starts this one.
     void parse(bool skipLeadingLf, const TitleColumns& columns);
 
 private:
+    Line lineOf(QStringView line, const TitleColumns& columns);
+
     QString m_text;
 };

@@ -1,12 +1,10 @@
 #include "titles/TitleDatabase.h"
 
 #include "platform/ProgressSink.h"
+#include "titles/TitleRecordSort.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
-
-#include <sys/mman.h>
+#include <numeric>
 
 namespace {
 
@@ -20,61 +18,7 @@ std::size_t slotOf(std::int64_t code, int shift)
     return static_cast<std::size_t>((static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ULL) >> shift);
 }
 
-// Asks for large memory pages under a large array: filling it then takes one page fault per 2 MiB
-// instead of one per 4 KiB, and look-ups that land on it at random spend less time on address
-// translation.
-template <typename T> void adviseLargePages(const std::vector<T>& storage)
-{
-    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-    const auto begin = reinterpret_cast<std::uintptr_t>(storage.data());
-    const std::uintptr_t end = begin + storage.capacity() * sizeof(T);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = end & ~(kLargePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 const QString kTidyCaption = QStringLiteral("書名データ整頓中...");
-
-// A record with the time its title was set, so that one sort orders equal codes by that time.
-struct SortKey
-{
-    std::int64_t code;
-    std::uint64_t stamp;
-    std::int32_t titleIndex;
-    bool fromPlugin;
-};
-
-// A type of its own rather than a function pointer, so the sort compares inline.
-struct KeyLess
-{
-    bool operator()(const SortKey& a, const SortKey& b) const
-    {
-        return a.code != b.code ? a.code < b.code : a.stamp < b.stamp;
-    }
-};
-
-// A large tail is sorted in two halves at once, one on a thread of its own, then merged.
-void sortInTwo(std::vector<SortKey>::iterator first, std::vector<SortKey>::iterator last)
-{
-    constexpr std::ptrdiff_t kWorthAThread = 65536;
-    if (last - first < kWorthAThread) {
-        std::sort(first, last, KeyLess());
-        return;
-    }
-    const auto middle = first + (last - first) / 2;
-    std::thread other;
-    try {
-        other = std::thread([first, middle] { std::sort(first, middle, KeyLess()); });
-    } catch (const std::system_error&) {
-        // No thread to spare: this one sorts both halves.
-        std::sort(first, middle, KeyLess());
-    }
-    std::sort(middle, last, KeyLess());
-    if (other.joinable())
-        other.join();
-    std::inplace_merge(first, middle, last, KeyLess());
-}
 
 } // namespace
 
@@ -98,22 +42,22 @@ int TitleDatabase::FindTitle(std::int64_t code) const
     // code, so the code table gives the same answer with a probe or two.
     if (isSorted() && m_orderedUnique)
         return findOrdered(code);
-    const std::int64_t* codes = m_codes.data();
+    const TitleRecord* records = m_records.data();
     int lo = 0;
     int hi = count() - 1;
     for (;;) {
         const int n = hi - lo + 1;
         if (n <= kLinearScanSize) {
             for (int i = lo; i <= hi; ++i) {
-                if (codes[i] == code)
+                if (records[i].code == code)
                     return i;
             }
             return -1;
         }
         const int mid = lo + n / 2;
-        if (codes[mid] == code)
+        if (records[mid].code == code)
             return mid;
-        if (codes[mid] > code)
+        if (records[mid].code > code)
             hi = mid;
         else
             lo = mid;
@@ -132,18 +76,17 @@ int TitleDatabase::findOrdered(std::int64_t code) const
         const std::int32_t index = m_codeTable[s];
         if (index < 0)
             return -1;
-        if (m_codes[static_cast<std::size_t>(index)] == code)
+        if (record(index).code == code)
             return index;
     }
 }
 
 void TitleDatabase::indexOrderedRecords()
 {
-    m_codes.resize(m_records.size());
-    for (std::size_t i = 0; i < m_records.size(); ++i)
-        m_codes[i] = m_records[i].code;
     m_orderedCount = count();
-    m_orderedUnique = std::adjacent_find(m_codes.begin(), m_codes.end()) == m_codes.end();
+    m_orderedUnique = std::adjacent_find(m_records.begin(), m_records.end(), [](const TitleRecord& a, const TitleRecord& b) {
+                          return a.code == b.code;
+                      }) == m_records.end();
     m_codeTableCurrent = false;
 }
 
@@ -151,18 +94,16 @@ void TitleDatabase::buildCodeTable() const
 {
     m_codeTableCurrent = true;
     int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * m_codes.size())
+    const auto ordered = static_cast<std::size_t>(m_orderedCount);
+    while ((std::size_t{1} << bits) < 2 * ordered)
         ++bits;
     m_slotShift = 64 - bits;
-    m_codeTable.clear();
-    m_codeTable.shrink_to_fit();
-    m_codeTable.reserve(std::size_t{1} << bits);
-    adviseLargePages(m_codeTable);
     m_codeTable.assign(std::size_t{1} << bits, -1);
     const std::size_t mask = m_codeTable.size() - 1;
-    for (std::size_t i = 0; i < m_codes.size(); ++i) {
-        std::size_t s = slotOf(m_codes[i], m_slotShift);
-        while (m_codeTable[s] >= 0 && m_codes[static_cast<std::size_t>(m_codeTable[s])] != m_codes[i])
+    for (std::size_t i = 0; i < ordered; ++i) {
+        const std::int64_t code = m_records[i].code;
+        std::size_t s = slotOf(code, m_slotShift);
+        while (m_codeTable[s] >= 0 && m_records[static_cast<std::size_t>(m_codeTable[s])].code != code)
             s = (s + 1) & mask;
         if (m_codeTable[s] < 0)
             m_codeTable[s] = static_cast<std::int32_t>(i);
@@ -176,7 +117,7 @@ void TitleDatabase::clear()
     m_text.clear();
     m_unusedText = 0;
     m_titleStamps.clear();
-    m_codes.clear();
+    m_nextStamp = 0;
     m_orderedCount = 0;
     m_orderedUnique = true;
     m_codeTable.clear();
@@ -188,16 +129,26 @@ void TitleDatabase::reserve(int n, qint64 textLength)
     const int wanted = std::clamp(n, 0, kIndexLimit + 1);
     const auto rounded = static_cast<std::size_t>((wanted + kGrowth - 1) / kGrowth * kGrowth);
     m_records.reserve(rounded);
-    m_codes.reserve(rounded);
     m_titles.reserve(rounded);
-    m_titleStamps.reserve(rounded);
+    if (!m_titleStamps.empty())
+        m_titleStamps.reserve(rounded);
     if (textLength > 0)
         m_text.reserve(m_text.size() + static_cast<std::size_t>(textLength));
-    adviseLargePages(m_text);
-    adviseLargePages(m_records);
-    adviseLargePages(m_codes);
-    adviseLargePages(m_titles);
-    adviseLargePages(m_titleStamps);
+}
+
+std::vector<PagePrefault::Range> TitleDatabase::unfilledRoom()
+{
+    std::vector<PagePrefault::Range> room;
+    const auto add = [&room](auto& storage) {
+        using Element = typename std::remove_reference_t<decltype(storage)>::value_type;
+        room.push_back({storage.data() + storage.size(), (storage.capacity() - storage.size()) * sizeof(Element)});
+    };
+    add(m_records);
+    add(m_titles);
+    add(m_text);
+    if (!m_titleStamps.empty())
+        add(m_titleStamps);
+    return room;
 }
 
 TitleDatabase::TitleSpan TitleDatabase::storeText(QStringView title)
@@ -217,10 +168,37 @@ int TitleDatabase::append(std::int64_t code, QStringView title, bool fromPlugin)
     record.fromPlugin = fromPlugin;
     record.titleIndex = static_cast<std::int32_t>(m_titles.size());
     m_records.push_back(record);
-    m_codes.push_back(record.code);
     m_titles.push_back(storeText(title));
-    m_titleStamps.push_back(m_nextStamp++);
+    stampNewTitles();
     return count() - 1;
+}
+
+bool TitleDatabase::appendAll(const std::vector<NewTitle>& titles, std::u16string_view text)
+{
+    const std::size_t first = m_records.size();
+    if (first + titles.size() > static_cast<std::size_t>(kIndexLimit) + 1)
+        return false;
+    const std::uint64_t textStart = m_text.size();
+    m_text.insert(m_text.end(), text.begin(), text.end());
+    const std::size_t total = first + titles.size();
+    m_records.resize(total);
+    m_titles.resize(total);
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        const std::size_t i = first + k;
+        const NewTitle& title = titles[k];
+        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(title.code));
+        m_records[i] = TitleRecord{code, false, static_cast<std::int32_t>(i)};
+        m_titles[i] = TitleSpan{textStart + title.start, title.length};
+    }
+    stampNewTitles();
+    return true;
+}
+
+void TitleDatabase::stampNewTitles()
+{
+    // While no title was replaced the stamps are the list positions: nothing to store.
+    while (!m_titleStamps.empty() && m_titleStamps.size() < m_titles.size())
+        m_titleStamps.push_back(m_nextStamp++);
 }
 
 void TitleDatabase::replaceTitle(int i, QStringView title, bool fromPlugin)
@@ -228,6 +206,11 @@ void TitleDatabase::replaceTitle(int i, QStringView title, bool fromPlugin)
     TitleRecord& record = m_records[static_cast<std::size_t>(i)];
     record.fromPlugin = fromPlugin;
     const auto index = static_cast<std::size_t>(record.titleIndex);
+    if (m_titleStamps.empty()) {
+        m_titleStamps.resize(m_titles.size());
+        std::iota(m_titleStamps.begin(), m_titleStamps.end(), std::uint64_t{0});
+        m_nextStamp = m_titles.size();
+    }
     m_titleStamps[index] = m_nextStamp++;
     // The plug-in is asked again at every refresh and mostly answers as before.
     if (titleView(i) == title)
@@ -241,30 +224,15 @@ void TitleDatabase::sortByCode()
 {
     if (isSorted() && m_orderedUnique)
         return;
-    // Records appended in order (a book.dat read back) need no sort keys.
-    const auto stampOf = [this](std::size_t i) {
-        return m_titleStamps[static_cast<std::size_t>(m_records[i].titleIndex)];
-    };
-    bool inOrder = true;
-    for (std::size_t i = 1; i < m_records.size() && inOrder; ++i) {
-        const std::int64_t before = m_records[i - 1].code;
-        const std::int64_t code = m_records[i].code;
-        inOrder = before < code || (before == code && stampOf(i - 1) < stampOf(i));
-    }
-    if (!inOrder) {
-        std::vector<SortKey> keys;
-        keys.reserve(m_records.size());
-        adviseLargePages(keys);
-        for (const TitleRecord& record : m_records) {
-            keys.push_back({record.code, m_titleStamps[static_cast<std::size_t>(record.titleIndex)], record.titleIndex,
-                            record.fromPlugin});
-        }
-        // A database that was in order before the latest appends needs only its tail sorted and merged in.
-        const auto unsorted = std::is_sorted_until(keys.begin(), keys.end(), KeyLess());
-        sortInTwo(unsorted, keys.end());
-        std::inplace_merge(keys.begin(), unsorted, keys.end(), KeyLess());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            m_records[i] = TitleRecord{keys[i].code, keys[i].fromPlugin, keys[i].titleIndex};
+    // In place: a copy of the records with their stamps would be as large again, in memory touched for
+    // the first time.
+    const CodeThenStampLess less{m_titleStamps.empty() ? nullptr : m_titleStamps.data()};
+    // A database that was in order before the latest appends (a book.dat read back, or the records
+    // an import merges into) needs only its tail sorted and merged in.
+    const auto unsorted = std::is_sorted_until(m_records.begin(), m_records.end(), less);
+    if (unsorted != m_records.end()) {
+        sortTitleRecords(unsorted, m_records.end(), less.stamps);
+        std::inplace_merge(m_records.begin(), unsorted, m_records.end(), less);
     }
     indexOrderedRecords();
 }
@@ -319,11 +287,13 @@ std::vector<std::int32_t> TitleDatabase::keepTitles(const std::vector<bool>& kep
         newIndex[t] = static_cast<std::int32_t>(next);
         keptText += static_cast<std::uint64_t>(m_titles[t].length);
         m_titles[next] = m_titles[t];
-        m_titleStamps[next] = m_titleStamps[t];
+        if (!m_titleStamps.empty())
+            m_titleStamps[next] = m_titleStamps[t];
         ++next;
     }
     m_titles.resize(next);
-    m_titleStamps.resize(next);
+    if (!m_titleStamps.empty())
+        m_titleStamps.resize(next);
     m_unusedText = m_text.size() - keptText;
     packTextIfMostlyUnused();
     return newIndex;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/PagePrefault.h"
 #include "titles/TitleRecord.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class ProgressSink;
@@ -19,6 +21,14 @@ public:
     static constexpr int kGrowth = 8192;
     // Record indexes run from 0 to kIndexLimit, so the database holds at most kIndexLimit + 1 records.
     static constexpr int kIndexLimit = 4194304;
+
+    // A title to add with its code; its characters are start..start+length-1 of a text given with it.
+    struct NewTitle
+    {
+        std::int64_t code;
+        std::uint64_t start;
+        std::int32_t length;
+    };
 
     int count() const { return static_cast<int>(m_records.size()); }
     const TitleRecord& record(int i) const { return m_records[static_cast<std::size_t>(i)]; }
@@ -41,9 +51,15 @@ public:
     // Room for n records and titles of textLength characters in all, so a large load grows the
     // storage once.
     void reserve(int n, qint64 textLength = 0);
+    // The room reserve made that no record or title fills yet, for a large load to have mapped ahead.
+    std::vector<PagePrefault::Range> unfilledRoom();
     // Appends a record and its title at the end (the array is unsorted until sortByCode). Returns
     // the new record's index, or -1 when the database is full.
     int append(std::int64_t code, QStringView title, bool fromPlugin);
+    // Appends a record per title, as append would one after the other (plug-in bit clear), with the
+    // characters copied in one piece: text holds exactly the titles' characters. Appends nothing and
+    // returns false when they do not all fit.
+    bool appendAll(const std::vector<NewTitle>& titles, std::u16string_view text);
     // Gives record i a new title (in its own title list entry) and sets its plug-in bit.
     void replaceTitle(int i, QStringView title, bool fromPlugin);
     // Ascending by code; records of one code stay in the order their titles were set.
@@ -60,10 +76,12 @@ private:
         std::int32_t length;
     };
 
-    // Refreshes the codes after the records were put in order; the code table follows on the next look-up.
+    // Notes the records as put in order; the code table follows on the next look-up.
     void indexOrderedRecords();
     void buildCodeTable() const;
     TitleSpan storeText(QStringView title);
+    // Gives the entries added to the title list the newest stamps, when stamps are stored.
+    void stampNewTitles();
     // Keeps the title list entries marked, in their order; returns each old entry's new index (-1 for
     // an entry that went).
     std::vector<std::int32_t> keepTitles(const std::vector<bool>& kept);
@@ -71,8 +89,6 @@ private:
     void packTextIfMostlyUnused();
 
     std::vector<TitleRecord> m_records;
-    // The records' codes, in step with them: the halving and the scan touch only these 8 bytes per record.
-    std::vector<std::int64_t> m_codes;
     // The title list: every title's characters one after the other in one block (a replaced or dropped
     // title leaves its old characters behind until they are most of the block), so a database of
     // millions of titles is a few large allocations instead of one per title.
@@ -80,7 +96,8 @@ private:
     std::vector<char16_t> m_text;
     // Characters of m_text no entry uses any more (replaced titles, titles of records that went).
     std::uint64_t m_unusedText = 0;
-    // When each title list entry was last set; orders the records of one code for the tidy.
+    // When each title list entry was last set; orders the records of one code for the tidy. Empty while
+    // no title was replaced: then the entries were set in list order, and a large load stores no stamps.
     std::vector<std::uint64_t> m_titleStamps;
     std::uint64_t m_nextStamp = 0;
     // The first m_orderedCount codes are ascending (the records put in order by the last sort or

@@ -85,15 +85,18 @@ class Importer
 {
 public:
     Importer(TitleDatabase& database, ProgressSink* progress, int recordCap)
-        : m_database(database), m_progress(progress), m_recordCap(recordCap)
+        : m_database(database), m_progress(progress), m_recordCap(recordCap), m_startedEmpty(database.count() == 0)
     {
     }
 
     // Takes the lines of a parsed block in order; false when the import ends here.
     bool takeBlock(const ParsedTitleBlock& block)
     {
+        if (canAppendWhole(block))
+            return appendWhole(block);
+        auto next = block.taken.begin();
         for (const ParsedTitleBlock::Line& line : block.lines) {
-            if (!takeLine(block, line))
+            if (!takeLine(block, line, next))
                 return false;
         }
         return true;
@@ -102,30 +105,63 @@ public:
     TitleImportResult result() const { return m_result; }
 
 private:
-    bool takeLine(const ParsedTitleBlock& block, const ParsedTitleBlock::Line& line)
+    // With no records before the import, no line's code is found among them, and while the records
+    // stay within the cap every line is taken: then the block's titles are appended in one piece,
+    // exactly as line by line.
+    bool canAppendWhole(const ParsedTitleBlock& block) const
+    {
+        const qint64 after = qint64{m_database.count()} + static_cast<qint64>(block.taken.size());
+        return m_startedEmpty && !m_countsExactly && after <= m_recordCap && after <= TitleDatabase::kIndexLimit + 1;
+    }
+
+    bool appendWhole(const ParsedTitleBlock& block)
+    {
+        for (const ParsedTitleBlock::Line& line : block.lines)
+            countLine(line);
+        if (!m_database.appendAll(block.taken, block.titleText))
+            return false;
+        m_result.linesTaken += static_cast<qint64>(block.taken.size());
+        // A block ends at a line whose code overflows.
+        if (!block.lines.empty() && block.lines.back().kind == ParsedTitleBlock::Kind::Overflow)
+            return endAtOverflow();
+        return true;
+    }
+
+    void countLine(const ParsedTitleBlock::Line& line)
     {
         ++m_lineNumber;
-        m_position += 2 * qint64{line.lineLength} + 4;
+        m_position += 2 * qint64{line.length} + 4;
         if (m_progress && m_lineNumber % kProgressLines == 0)
             m_progress->ProgPosition(clampToInt(m_position));
+    }
 
-        if (line.kind == ParsedTitleBlock::Kind::Overflow) {
-            m_result.outcome = TitleImportResult::Outcome::CodeOverflow;
-            m_result.errorLine = m_lineNumber;
-            return false;
-        }
+    // Always false: the import ends at the line whose code overflows.
+    bool endAtOverflow()
+    {
+        m_result.outcome = TitleImportResult::Outcome::CodeOverflow;
+        m_result.errorLine = m_lineNumber;
+        return false;
+    }
+
+    bool takeLine(const ParsedTitleBlock& block, const ParsedTitleBlock::Line& line,
+                  std::vector<TitleDatabase::NewTitle>::const_iterator& next)
+    {
+        countLine(line);
+        if (line.kind == ParsedTitleBlock::Kind::Overflow)
+            return endAtOverflow();
         if (line.kind == ParsedTitleBlock::Kind::Skipped)
             return true;
-        const QStringView title = block.title(line);
+        const TitleDatabase::NewTitle& entry = *next++;
+        const QStringView title = block.title(entry);
 
         ++m_result.linesTaken;
         // As the record will hold it, so that codes equal in their stored bits count as one.
-        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(line.code));
+        const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(entry.code));
         const int target = findTarget(code);
         if (target >= 0) {
             m_database.replaceTitle(target, title, false);
         } else {
-            const int appended = m_database.append(line.code, title, false);
+            const int appended = m_database.append(entry.code, title, false);
             if (appended < 0)
                 return false;
             if (m_countsExactly)
@@ -165,6 +201,7 @@ private:
     TitleDatabase& m_database;
     ProgressSink* m_progress;
     const int m_recordCap;
+    const bool m_startedEmpty;
     TitleImportResult m_result{TitleImportResult::Outcome::Read, 0, 0};
     qint64 m_lineNumber = 0;
     qint64 m_position = 0;

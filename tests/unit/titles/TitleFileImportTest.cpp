@@ -286,7 +286,8 @@ TEST_F(TitleFileImportTest, EndsWithTheSameRecordsAsLookingEveryLineUpInTheWhole
                         both(900 + static_cast<int>(random() % 800), QStringLiteral("tail %1").arg(i), true);
             }
             QString text;
-            for (int line = 0; line < 3000; ++line) {
+            // More lines than a sort of the appended records takes with comparisons alone.
+            for (int line = 0; line < 6000; ++line) {
                 const int kind = static_cast<int>(random() % 40);
                 const QString code = kind == 0   ? QStringLiteral("x")
                                      : kind == 1 ? QStringLiteral("0")
