@@ -58,17 +58,17 @@ void putTitle(std::uint8_t* out, QStringView title)
 // The entries of records first..last-1 as the file holds them.
 QByteArray entries(const TitleDatabase& titles, int first, int last)
 {
+    // Titles lie in the order they were set, not in code order: while the run's size is added up, each
+    // title's characters are asked for, so that they are at hand when the entries are put together.
     qsizetype size = 0;
-    for (int i = first; i < last; ++i)
-        size += kRecordSize + 4 + 2 * titles.titleView(i).size();
+    for (int i = first; i < last; ++i) {
+        const QStringView title = titles.titleView(i);
+        __builtin_prefetch(title.utf16());
+        size += kRecordSize + 4 + 2 * title.size();
+    }
     QByteArray run(size, Qt::Uninitialized);
     auto* entry = reinterpret_cast<std::uint8_t*>(run.data());
-    // Titles lie in the order they were set, not in code order: each one's characters are asked for a
-    // few entries ahead, so that they arrive while the entries before are put together.
-    constexpr int kAhead = 8;
     for (int i = first; i < last; ++i) {
-        if (i + kAhead < last)
-            __builtin_prefetch(titles.titleView(i + kAhead).utf16());
         const QStringView title = titles.titleView(i);
         const auto length = static_cast<std::int32_t>(title.size() * 2);
         titles.record(i).write(entry);

@@ -31,11 +31,12 @@ ParsedTitleBlock::Line ParsedTitleBlock::lineOf(QStringView line, const TitleCol
     return {result.length, Kind::Taken};
 }
 
-void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns)
+void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns, const OrderedCodeIndex* ordered)
 {
     lines.clear();
     taken.clear();
     titleText.clear();
+    orderedTargets.clear();
     Cp932BlockDecoder::decode(bytes.constData(), bytes.size(), m_text);
     const QChar* data = m_text.constData();
     const qsizetype size = m_text.size();
@@ -51,5 +52,10 @@ void ParsedTitleBlock::parse(bool skipLeadingLf, const TitleColumns& columns)
         if (data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
             ++end;
         start = end + 1;
+    }
+    if (ordered) {
+        // As the record holds it, so that codes equal in their stored bits are found.
+        for (const TitleDatabase::NewTitle& entry : taken)
+            orderedTargets.push_back(ordered->find(TitleRecord::codeOf(static_cast<std::uint64_t>(entry.code))));
     }
 }

@@ -34,6 +34,9 @@ struct ParsedTitleBlock
     // characters lie one after the other in titleText, so a block of new codes is added in one piece.
     std::vector<TitleDatabase::NewTitle> taken;
     std::u16string titleText;
+    // For each entry of taken, the record of the database's ordered records that holds its code (-1 for
+    // none), when the parse was given their index.
+    std::vector<std::int32_t> orderedTargets;
 
     QStringView title(const TitleDatabase::NewTitle& entry) const
     {
@@ -43,9 +46,9 @@ struct ParsedTitleBlock
     // Whole lines of the file, CP932.
     QByteArray bytes;
 
-    // Fills lines, taken and titleText from bytes; skipLeadingLf when the block before ended with a CR
-    // whose LF starts this one.
-    void parse(bool skipLeadingLf, const TitleColumns& columns);
+    // Fills lines, taken and titleText from bytes, and orderedTargets when ordered is given;
+    // skipLeadingLf when the block before ended with a CR whose LF starts this one.
+    void parse(bool skipLeadingLf, const TitleColumns& columns, const OrderedCodeIndex* ordered);
 
 private:
     Line lineOf(QStringView line, const TitleColumns& columns);

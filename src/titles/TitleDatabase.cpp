@@ -11,13 +11,6 @@ namespace {
 constexpr int kLinearScanSize = 100;
 constexpr int kTidyProgressStep = 65536;
 
-// Slot of a code in the code table: the top bits of its product with 2^64 / golden ratio, which
-// spreads runs of neighbouring codes across the table.
-std::size_t slotOf(std::int64_t code, int shift)
-{
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ULL) >> shift);
-}
-
 const QString kTidyCaption = QStringLiteral("書名データ整頓中...");
 
 } // namespace
@@ -66,19 +59,14 @@ int TitleDatabase::FindTitle(std::int64_t code) const
 
 int TitleDatabase::findOrdered(std::int64_t code) const
 {
-    if (!m_codeTableCurrent)
-        buildCodeTable();
-    if (m_codeTable.empty())
-        return -1;
-    // At most half the table is in use, so the probe meets a free entry.
-    const std::size_t mask = m_codeTable.size() - 1;
-    for (std::size_t s = slotOf(code, m_slotShift);; s = (s + 1) & mask) {
-        const std::int32_t index = m_codeTable[s];
-        if (index < 0)
-            return -1;
-        if (record(index).code == code)
-            return index;
-    }
+    return orderedCodeIndex()->find(code);
+}
+
+std::shared_ptr<const OrderedCodeIndex> TitleDatabase::orderedCodeIndex() const
+{
+    if (!m_codeIndex)
+        m_codeIndex = std::make_shared<const OrderedCodeIndex>(m_records, m_orderedCount);
+    return m_codeIndex;
 }
 
 void TitleDatabase::indexOrderedRecords()
@@ -87,27 +75,7 @@ void TitleDatabase::indexOrderedRecords()
     m_orderedUnique = std::adjacent_find(m_records.begin(), m_records.end(), [](const TitleRecord& a, const TitleRecord& b) {
                           return a.code == b.code;
                       }) == m_records.end();
-    m_codeTableCurrent = false;
-}
-
-void TitleDatabase::buildCodeTable() const
-{
-    m_codeTableCurrent = true;
-    int bits = 4;
-    const auto ordered = static_cast<std::size_t>(m_orderedCount);
-    while ((std::size_t{1} << bits) < 2 * ordered)
-        ++bits;
-    m_slotShift = 64 - bits;
-    m_codeTable.assign(std::size_t{1} << bits, -1);
-    const std::size_t mask = m_codeTable.size() - 1;
-    for (std::size_t i = 0; i < ordered; ++i) {
-        const std::int64_t code = m_records[i].code;
-        std::size_t s = slotOf(code, m_slotShift);
-        while (m_codeTable[s] >= 0 && m_records[static_cast<std::size_t>(m_codeTable[s])].code != code)
-            s = (s + 1) & mask;
-        if (m_codeTable[s] < 0)
-            m_codeTable[s] = static_cast<std::int32_t>(i);
-    }
+    m_codeIndex.reset();
 }
 
 void TitleDatabase::clear()
@@ -120,8 +88,7 @@ void TitleDatabase::clear()
     m_nextStamp = 0;
     m_orderedCount = 0;
     m_orderedUnique = true;
-    m_codeTable.clear();
-    m_codeTableCurrent = true;
+    m_codeIndex.reset();
 }
 
 void TitleDatabase::reserve(int n, qint64 textLength)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/PagePrefault.h"
+#include "titles/OrderedCodeIndex.h"
 #include "titles/TitleRecord.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     // Index of a record with the code among the records the last sortByCode or TidyTitles put in
     // order (records appended since are not searched), or -1. Of several equal codes, any one.
     int findOrdered(std::int64_t code) const;
+    // What findOrdered searches, as it stands now: it stays as it is while the database changes.
+    std::shared_ptr<const OrderedCodeIndex> orderedCodeIndex() const;
     // No record was appended since the last sortByCode or TidyTitles.
     bool isSorted() const { return m_orderedCount == count(); }
 
@@ -76,9 +80,8 @@ private:
         std::int32_t length;
     };
 
-    // Notes the records as put in order; the code table follows on the next look-up.
+    // Notes the records as put in order; their index follows on the next look-up.
     void indexOrderedRecords();
-    void buildCodeTable() const;
     TitleSpan storeText(QStringView title);
     // Gives the entries added to the title list the newest stamps, when stamps are stored.
     void stampNewTitles();
@@ -104,11 +107,7 @@ private:
     // tidy); m_orderedUnique when no two of them are equal.
     int m_orderedCount = 0;
     bool m_orderedUnique = true;
-    // Where each of the ordered codes lies (the first record of equal ones): record indexes placed by
-    // the code's hash, -1 for a free entry, at most half of them used. A look-up costs a probe or two
-    // into main memory instead of a chain of dependent steps through the halving.
-    // Built on the first look-up after a change, so a sort followed by a tidy builds it once.
-    mutable std::vector<std::int32_t> m_codeTable;
-    mutable int m_slotShift = 64;
-    mutable bool m_codeTableCurrent = false;
+    // Where each of the ordered codes lies; made on the first look-up after a change, so a sort followed
+    // by a tidy makes it once.
+    mutable std::shared_ptr<const OrderedCodeIndex> m_codeIndex;
 };

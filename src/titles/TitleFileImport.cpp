@@ -94,7 +94,7 @@ public:
     {
         if (canAppendWhole(block))
             return appendWhole(block);
-        auto next = block.taken.begin();
+        std::size_t next = 0;
         for (const ParsedTitleBlock::Line& line : block.lines) {
             if (!takeLine(block, line, next))
                 return false;
@@ -143,21 +143,24 @@ private:
         return false;
     }
 
-    bool takeLine(const ParsedTitleBlock& block, const ParsedTitleBlock::Line& line,
-                  std::vector<TitleDatabase::NewTitle>::const_iterator& next)
+    // Takes the line; next is the block's entry of taken (and orderedTargets) for the next line that sets a title.
+    bool takeLine(const ParsedTitleBlock& block, const ParsedTitleBlock::Line& line, std::size_t& next)
     {
         countLine(line);
         if (line.kind == ParsedTitleBlock::Kind::Overflow)
             return endAtOverflow();
         if (line.kind == ParsedTitleBlock::Kind::Skipped)
             return true;
-        const TitleDatabase::NewTitle& entry = *next++;
+        const std::size_t k = next++;
+        const TitleDatabase::NewTitle& entry = block.taken[k];
         const QStringView title = block.title(entry);
 
         ++m_result.linesTaken;
         // As the record will hold it, so that codes equal in their stored bits count as one.
         const std::int64_t code = TitleRecord::codeOf(static_cast<std::uint64_t>(entry.code));
-        const int target = findTarget(code);
+        // The parsing thread looked the code up among the records in order before the import; once
+        // they were tidied to be counted, the look-up is made here.
+        const int target = m_countsExactly || block.orderedTargets.empty() ? findTarget(code) : block.orderedTargets[k];
         if (target >= 0) {
             m_database.replaceTitle(target, title, false);
         } else {
@@ -237,6 +240,10 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
     // Blocks are decoded and parsed on worker threads, a few ahead, while this thread takes the
     // parsed lines in file order.
     Importer importer(database, progress, recordCap);
+    // The parsing threads look the codes up among the records in order before the import (none when the
+    // database is empty); the index stays as it is while this thread changes the database.
+    const std::shared_ptr<const OrderedCodeIndex> ordered =
+        database.count() > 0 ? database.orderedCodeIndex() : nullptr;
     TitleFileReader reader(file);
     OrderedTasks<std::unique_ptr<ParsedTitleBlock>> parsing(kBlocksAhead);
     std::vector<std::unique_ptr<ParsedTitleBlock>> spare;
@@ -256,8 +263,8 @@ TitleImportResult ImportTitleFile(TitleDatabase& database, const QString& path, 
                 break;
             const bool skipLeadingLf = afterCr;
             afterCr = block->bytes.endsWith('\r');
-            parsing.start([block = std::move(block), skipLeadingLf, columns]() mutable {
-                block->parse(skipLeadingLf, columns);
+            parsing.start([block = std::move(block), skipLeadingLf, columns, ordered]() mutable {
+                block->parse(skipLeadingLf, columns, ordered.get());
                 return std::move(block);
             });
         }

@@ -327,6 +327,33 @@ TEST_F(TitleFileImportTest, TheCapCountsCodesNotTheRepeatsOfThem)
     EXPECT_EQ(titleOf(2), QStringLiteral("<none>"));
 }
 
+TEST_F(TitleFileImportTest, CodesKnownBeforeTheImportAreFoundAgainAfterTheRecordsWereCounted)
+{
+    // The cap is reached through repeats: the records are put in order and tidied to count them, so
+    // the records known before the import move, and every later line must find them where they are now.
+    for (int i = 0; i < 100; ++i)
+        database.append(4001 + i, QStringLiteral("old"), false);
+    database.sortByCode();
+    database.TidyTitles(nullptr);
+    QString text;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("%1,pass %2\n").arg(5000 - i).arg(pass);
+    }
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("%1,new\n").arg(4001 + i);
+    text += QStringLiteral("1,one too many\n2,two too many\n");
+    const TitleImportResult result = import(text, 500);
+    EXPECT_EQ(result.linesTaken, 811);
+    ASSERT_EQ(database.count(), 501);
+    EXPECT_EQ(titleOf(4001), QStringLiteral("new"));
+    EXPECT_EQ(titleOf(4010), QStringLiteral("new"));
+    EXPECT_EQ(titleOf(4011), QStringLiteral("old"));
+    EXPECT_EQ(titleOf(4601), QStringLiteral("pass 1"));
+    EXPECT_EQ(titleOf(1), QStringLiteral("one too many"));
+    EXPECT_EQ(titleOf(2), QStringLiteral("<none>"));
+}
+
 TEST_F(TitleFileImportTest, AnyLineEndSeparatesLines)
 {
     // The overflowing code on the fourth line shows how the lines were counted.
