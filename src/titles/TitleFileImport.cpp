@@ -34,50 +34,54 @@ class TitleFileReader
 public:
     explicit TitleFileReader(QFile& file) : m_file(file) {}
 
-    // The next block of whole lines; false at the end of the file or on a read error.
+    // The next block of whole lines, read straight into the block's own storage (which a used block
+    // keeps); false at the end of the file or on a read error.
     bool nextBlock(QByteArray& block)
     {
+        // The start of a line the last block could not take begins this one; it holds no line end.
+        block.resize(m_carry.size());
+        std::copy_n(m_carry.constData(), m_carry.size(), block.data());
         for (;;) {
-            const qsizetype cut = lastLineEnd();
-            if (cut >= 0 || m_atEnd) {
-                if (m_pending.isEmpty())
-                    return false;
-                const qsizetype take = cut >= 0 ? cut + 1 : m_pending.size();
-                // Into the block's own storage, which a used block keeps.
-                block.resize(take);
-                std::copy_n(m_pending.constData(), take, block.data());
-                m_pending.remove(0, take);
-                m_scanned = m_pending.size();
+            const qsizetype scanned = block.size();
+            if (!m_atEnd) {
+                // A small file gets a small block.
+                const qint64 want = std::clamp<qint64>(m_file.bytesAvailable(), 1, kBlockSize);
+                block.resize(scanned + want);
+                const qint64 got = m_file.read(block.data() + scanned, want);
+                block.resize(scanned + std::max<qint64>(got, 0));
+                if (got <= 0)
+                    m_atEnd = true;
+            }
+            const qsizetype cut = lastLineEnd(block, scanned);
+            if (cut >= 0) {
+                m_carry.resize(block.size() - cut - 1);
+                std::copy_n(block.constData() + cut + 1, m_carry.size(), m_carry.data());
+                block.resize(cut + 1);
                 return true;
             }
-            // A small file gets a small buffer.
-            const qint64 want = std::clamp<qint64>(m_file.bytesAvailable(), 1, kBlockSize);
-            const qsizetype used = m_pending.size();
-            m_pending.resize(used + want);
-            const qint64 got = m_file.read(m_pending.data() + used, want);
-            m_pending.resize(used + std::max<qint64>(got, 0));
-            if (got <= 0)
-                m_atEnd = true;
+            if (m_atEnd) {
+                // The last line has no line end.
+                m_carry.clear();
+                return !block.isEmpty();
+            }
         }
     }
 
 private:
-    // Position of the last CR or LF of the unread bytes, or -1. CR and LF never occur inside a
-    // two-byte character, so a cut there never splits one.
-    qsizetype lastLineEnd()
+    // Position of the last CR or LF in the block at or after from, or -1. CR and LF never occur inside
+    // a two-byte character, so a cut there never splits one.
+    static qsizetype lastLineEnd(const QByteArray& block, qsizetype from)
     {
-        for (qsizetype i = m_pending.size() - 1; i >= m_scanned; --i) {
-            const char c = m_pending[i];
+        for (qsizetype i = block.size() - 1; i >= from; --i) {
+            const char c = block[i];
             if (c == '\n' || c == '\r')
                 return i;
         }
-        m_scanned = m_pending.size();
         return -1;
     }
 
     QFile& m_file;
-    QByteArray m_pending;
-    qsizetype m_scanned = 0;
+    QByteArray m_carry;
     bool m_atEnd = false;
 };
 

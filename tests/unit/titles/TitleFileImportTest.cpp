@@ -387,6 +387,21 @@ TEST_F(TitleFileImportTest, CrLfAcrossTheReadBlockCountsAsOneLineEnd)
     EXPECT_EQ(titleOf(1).size(), 1024);
 }
 
+TEST_F(TitleFileImportTest, ALineLongerThanTwoReadBlocksIsTakenWhole)
+{
+    QByteArray bytes = "1,a\n2,";
+    bytes += QByteArray(2 * 8 * 1024 * 1024 + 5, 'y');
+    bytes += "\n3,c";
+    folder.write(QStringLiteral("long.csv"), bytes);
+
+    const TitleImportResult result =
+        ImportTitleFile(database, folder.file(QStringLiteral("long.csv")), TitleColumns(), nullptr);
+    EXPECT_EQ(result.linesTaken, 3);
+    ASSERT_EQ(database.count(), 3);
+    EXPECT_EQ(titleOf(2), QString(1024, u'y'));
+    EXPECT_EQ(titleOf(3), QStringLiteral("c"));
+}
+
 TEST_F(TitleFileImportTest, TitlesWithVolumeAreCutAt1024Characters)
 {
     const QString longTitle(1020, QChar(0x6F22));
