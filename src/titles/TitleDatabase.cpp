@@ -59,14 +59,21 @@ int TitleDatabase::FindTitle(std::int64_t code) const
 
 int TitleDatabase::findOrdered(std::int64_t code) const
 {
-    return orderedCodeIndex()->find(code);
+    // Without a copy of the shared index: a look-up costs no count of its users.
+    return currentCodeIndex().find(code);
 }
 
 std::shared_ptr<const OrderedCodeIndex> TitleDatabase::orderedCodeIndex() const
 {
+    currentCodeIndex();
+    return m_codeIndex;
+}
+
+const OrderedCodeIndex& TitleDatabase::currentCodeIndex() const
+{
     if (!m_codeIndex)
         m_codeIndex = std::make_shared<const OrderedCodeIndex>(m_records, m_orderedCount);
-    return m_codeIndex;
+    return *m_codeIndex;
 }
 
 void TitleDatabase::indexOrderedRecords()

@@ -82,6 +82,7 @@ private:
 
     // Notes the records as put in order; their index follows on the next look-up.
     void indexOrderedRecords();
+    const OrderedCodeIndex& currentCodeIndex() const;
     TitleSpan storeText(QStringView title);
     // Gives the entries added to the title list the newest stamps, when stamps are stored.
     void stampNewTitles();
