@@ -48,28 +48,31 @@ QHash<std::int64_t, QString> expectedTitles(const TitleDatabase& before, const Q
 
 } // namespace
 
-// The first byte picks the columns; the rest is a title file imported into a small database. The
-// result is sorted with one record per code, each with the title set last, and a title list of one
-// entry per record.
+// The first byte picks the columns, the second whether the database starts empty or with a few records;
+// the rest is a title file imported into it. The result is sorted with one record per code, each with
+// the title set last, and a title list of one entry per record.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const TitleColumns columns{1 + data[0] % 4, 1 + (data[0] >> 2) % 4, (data[0] >> 4) % 5};
-    const QString folder = writeFuzzInputFile("titles.csv", data + 1, size - 1);
+    const bool startEmpty = (data[1] & 1) != 0;
+    const QString folder = writeFuzzInputFile("titles.csv", data + 2, size - 2);
     if (folder.isEmpty())
         return 0;
 
     TitleDatabase database;
-    database.append(3, QStringLiteral("plug-in three"), true);
-    database.append(1234, QStringLiteral("file"), false);
-    database.append(-5, QStringLiteral("negative"), true);
-    database.sortByCode();
-    database.TidyTitles(nullptr);
+    if (!startEmpty) {
+        database.append(3, QStringLiteral("plug-in three"), true);
+        database.append(1234, QStringLiteral("file"), false);
+        database.append(-5, QStringLiteral("negative"), true);
+        database.sortByCode();
+        database.TidyTitles(nullptr);
+    }
 
     qint64 expectedErrorLine = 0;
     const QHash<std::int64_t, QString> expected =
-        expectedTitles(database, QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)),
+        expectedTitles(database, QByteArray(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2)),
                        columns, expectedErrorLine);
     const TitleImportResult result =
         ImportTitleFile(database, folder + QStringLiteral("/titles.csv"), columns, nullptr);
