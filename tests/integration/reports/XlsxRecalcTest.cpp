@@ -12,7 +12,11 @@
 #include "support/TempFolder.h"
 #include "unit/reports/XlsxBook.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -150,6 +154,41 @@ QStringList csvFields(const QString& line)
     return fields;
 }
 
+// Names the computed sheets of the workbooks: their names and bytes, the conversion, the profile and
+// the LibreOffice that computes them.
+QString recalculationKey(const QStringList& workbooks, const QString& filter, const QByteArray& profile,
+                         const QString& soffice)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& path : workbooks) {
+        QFile file(path);
+        hash.addData(QFileInfo(path).fileName().toUtf8());
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+    }
+    hash.addData(filter.toUtf8());
+    hash.addData(profile);
+    const QFileInfo program(QFileInfo(soffice).canonicalFilePath());
+    hash.addData(program.filePath().toUtf8());
+    hash.addData(QByteArray::number(program.size()) + ' ' +
+                 QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Copies the computed sheets to where later test processes look for them, in one step: a process that
+// finds the folder finds it whole.
+void keepSheets(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+    if (!QDir().mkpath(part))
+        return;
+    for (const QFileInfo& sheet : QDir(from).entryInfoList(QDir::Files))
+        QFile::copy(sheet.filePath(), part + QLatin1Char('/') + sheet.fileName());
+    // Another process may have kept the same sheets first.
+    if (!QDir().rename(part, to))
+        QDir(part).removeRecursively();
+}
+
 class XlsxRecalcTest : public ::testing::Test
 {
 protected:
@@ -186,38 +225,52 @@ protected:
         XlsxReportSettings settings;
         settings.templatePath = s_folder->file(QStringLiteral("pc_template.xlsx"));
         report.setSettings(settings);
-        QStringList arguments = {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                 QStringLiteral("-env:UserInstallation=file://") + s_folder->file(QStringLiteral("lo")),
-                                 QStringLiteral("--convert-to"),
-                                 // UTF-8, values rather than their display, every sheet into its own file.
-                                 QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
-                                                "false,-1"),
-                                 QStringLiteral("--outdir"), s_folder->file(QStringLiteral("csv"))};
+        // UTF-8, values rather than their display, every sheet into its own file.
+        const QString filter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
+                                              "false,-1");
+        QStringList workbooks;
         for (const RangeCase& c : kCases) {
             range.first = DayNumber::fromDate(c.first);
             range.last = DayNumber::fromDate(c.last) + DayNumber::encodeTime(23, 59, 59);
             range.outputKind = c.outputKind;
             const QString path = s_folder->file(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
             ASSERT_TRUE(report.writeXlsxReport(path).ok());
-            arguments << path;
+            workbooks << path;
         }
-        // One start of LibreOffice for all workbooks: its start-up is the slow part.
         // The dates of column A are read by DATEVALUE as a Japanese spreadsheet program reads them: the
         // profile of this run sets the locale to Japanese.
-        s_folder->write(QStringLiteral("lo/user/registrymodifications.xcu"),
-                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-                        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-                        "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
-                        "oor:op=\"fuse\"><value>ja-JP</value></prop></item>\n"
-                        "</oor:items>\n");
+        const QByteArray profile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                                   "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+                                   "oor:op=\"fuse\"><value>ja-JP</value></prop></item>\n"
+                                   "</oor:items>\n";
+        // LibreOffice takes about ten seconds to start and every test runs in a process of its own, so
+        // the computed sheets are kept in the build folder under a hash of all that goes into them.
+        const QString kept = QStringLiteral(WARDALE_BINARY_DIR "/xlsx-recalc/") +
+                             recalculationKey(workbooks, filter, profile, s_soffice);
+        if (QFileInfo(kept).isDir()) {
+            s_sheets = kept;
+            s_converted = true;
+            return;
+        }
+        s_folder->write(QStringLiteral("lo/user/registrymodifications.xcu"), profile);
+        // One start of LibreOffice for all workbooks: its start-up is the slow part.
+        s_sheets = s_folder->file(QStringLiteral("csv"));
         QProcess soffice;
-        soffice.start(s_soffice, arguments);
+        soffice.start(s_soffice, QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                             QStringLiteral("-env:UserInstallation=file://") +
+                                                 s_folder->file(QStringLiteral("lo")),
+                                             QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                                             s_sheets} +
+                                     workbooks);
         s_converted = soffice.waitForFinished(240000) && soffice.exitCode() == 0;
         if (!s_converted)
             soffice.kill();
         s_log = QString::fromUtf8(soffice.readAllStandardOutput() + soffice.readAllStandardError());
+        if (s_converted)
+            keepSheets(s_sheets, kept);
     }
 
     static void TearDownTestSuite() { s_folder.reset(); }
@@ -231,7 +284,7 @@ protected:
 
     static Sheet sheet(const RangeCase& c, const QString& name)
     {
-        QFile file(s_folder->file(QStringLiteral("csv/%1-%2.csv").arg(QString::fromLatin1(c.name), name)));
+        QFile file(s_sheets + QStringLiteral("/%1-%2.csv").arg(QString::fromLatin1(c.name), name));
         Sheet rows;
         if (!file.open(QIODevice::ReadOnly))
             return rows;
@@ -257,6 +310,8 @@ protected:
 
     static inline std::unique_ptr<TempFolder> s_folder;
     static inline QString s_soffice;
+    // The folder of the computed sheets, one CSV file per workbook and sheet.
+    static inline QString s_sheets;
     static inline bool s_converted = false;
     static inline QString s_log;
 };
@@ -268,8 +323,8 @@ class XlsxRecalcRangeTest : public XlsxRecalcTest, public ::testing::WithParamIn
 TEST_P(XlsxRecalcRangeTest, OpensWithAllEightSheets)
 {
     for (const char* name : {"時間帯別", "曜日別", "日別", "月別", "年度別", "人数カウント", "Sheet1", "Sheet2"})
-        EXPECT_TRUE(QFile::exists(s_folder->file(
-            QStringLiteral("csv/%1-%2.csv").arg(QString::fromLatin1(GetParam().name), QString::fromUtf8(name)))))
+        EXPECT_TRUE(QFile::exists(
+            s_sheets + QStringLiteral("/%1-%2.csv").arg(QString::fromLatin1(GetParam().name), QString::fromUtf8(name))))
             << name;
 }
 
