@@ -27,3 +27,8 @@ function(wardale_sources out)
     endforeach()
     set(${out} ${all} PARENT_SCOPE)
 endfunction()
+
+# The library headers nearly every file includes are compiled once per target.
+target_precompile_headers(wardale_flags INTERFACE
+    <QByteArray> <QFile> <QObject> <QString> <QStringList> <QTimer>
+    <algorithm> <cstdint> <functional> <memory> <vector>)

@@ -37,7 +37,7 @@ struct Case
 
 TEST(SimFrameAssembler, CutsFramesOutOfAnyStream)
 {
-    const std::string rom = std::string("F:") + kRom;
+    const std::string rom = "F:" + std::string(kRom);
     const Case cases[] = {
         {"whole frame", {kRom}, {rom}},
         {"one byte at a time", {"02", "00", "4F", "02", "90", "00", "03", "E6", "0D"}, {rom}},
