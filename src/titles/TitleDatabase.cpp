@@ -32,7 +32,7 @@ bool TitleDatabase::hasTitle(int i) const
 int TitleDatabase::FindTitle(std::int64_t code) const
 {
     // On distinct codes in order the halving and the scan can only end on the one record holding the
-    // code, so the code table gives the same answer with a probe or two.
+    // code, so the code index gives the same answer with a probe or two.
     if (isSorted() && m_orderedUnique)
         return findOrdered(code);
     const TitleRecord* records = m_records.data();

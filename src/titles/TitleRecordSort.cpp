@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <system_error>
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -15,18 +14,13 @@ constexpr std::ptrdiff_t kWorthPasses = 4096;
 
 using Counts = std::array<std::size_t, kBuckets>;
 
-// Runs the two pieces of work at once, the first on a thread of its own when one can be started.
+// Runs the two pieces of work at once, the first on a thread of its own when one can be started (else
+// on this thread, once the second is done).
 template <typename First, typename Second> void runInTwo(First first, Second second)
 {
-    std::thread other;
-    try {
-        other = std::thread(first);
-    } catch (const std::system_error&) {
-        first();
-    }
+    std::future<void> other = std::async(std::launch::async | std::launch::deferred, first);
     second();
-    if (other.joinable())
-        other.join();
+    other.get();
 }
 
 // Sorts by code only, without disturbing the order of records of one code: passes over the code's

@@ -309,15 +309,23 @@ TEST_F(TitleFileImportTest, EndsWithTheSameRecordsAsLookingEveryLineUpInTheWhole
     }
 }
 
+// The codes 5000 down to 4601, titled "pass n", once per pass: 400 codes and their repeats, which leave
+// the appended records out of order for the look-up.
+QString descendingPasses(int passes)
+{
+    QString text;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int i = 0; i < 400; ++i)
+            text += QStringLiteral("%1,pass %2\n").arg(5000 - i).arg(pass);
+    }
+    return text;
+}
+
 TEST_F(TitleFileImportTest, TheCapCountsCodesNotTheRepeatsOfThem)
 {
     // Descending codes leave the appended records out of order for the look-up; their repeats
     // must not count against the cap.
-    QString text;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < 400; ++i)
-            text += QStringLiteral("%1,pass %2\n").arg(5000 - i).arg(pass);
-    }
+    QString text = descendingPasses(3);
     text += QStringLiteral("1,one too many\n2,two too many\n");
     const TitleImportResult result = import(text, 400);
     EXPECT_EQ(result.linesTaken, 1201);
@@ -335,11 +343,7 @@ TEST_F(TitleFileImportTest, CodesKnownBeforeTheImportAreFoundAgainAfterTheRecord
         database.append(4001 + i, QStringLiteral("old"), false);
     database.sortByCode();
     database.TidyTitles(nullptr);
-    QString text;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < 400; ++i)
-            text += QStringLiteral("%1,pass %2\n").arg(5000 - i).arg(pass);
-    }
+    QString text = descendingPasses(2);
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("%1,new\n").arg(4001 + i);
     text += QStringLiteral("1,one too many\n2,two too many\n");
